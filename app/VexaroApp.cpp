@@ -67,7 +67,7 @@ VexaroApp::VexaroApp(QApplication &app, const QStringList &arguments, const QStr
 
 VexaroApp::~VexaroApp()
 {
-    CSchemaInstaller::SetLockWaitNotice({});
+    CSchemaInstaller::SetWaitNotice({});
     ReleaseWindows();
 }
 
@@ -148,9 +148,10 @@ int VexaroApp::StartAndRun()
             return std::make_unique<CNewDatabaseProgress>(databaseName);
         });
 
-    // A start that waits for another PC's upgrade of the database says so.
-    CSchemaInstaller::SetLockWaitNotice(
-        [](const QString &reason) { return std::make_unique<CSchemaLockWaitWindow>(reason); });
+    // A start that waits for another PC's upgrade of the database, or upgrades it itself, says
+    // so.
+    CSchemaInstaller::SetWaitNotice(
+        [](const QString &reason) { return std::make_unique<CSchemaWaitWindow>(reason); });
 
     if (!manager->Start(StartOptions, 1)) {
         qCInfo(lcUi) << "login cancelled";

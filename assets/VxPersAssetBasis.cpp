@@ -605,22 +605,45 @@ void leaveCalculatedFieldsEmpty(CDbTable &table, QList<QPointer<CDbTable>> &assi
             leaveCalculatedFieldsEmpty(*detail, assigned, seen);
 }
 
+// A commit of the run whose answer was lost is settled by its mark: stored, the run goes on as
+// after its answer (the next unit begins on a new session); not stored or not known, the run
+// ends there, told in its own words.
+void commitExpiryUnit(CDbServerTransaction &unit, const VxExpiryRunCount &inUnit)
+{
+    try {
+        unit.Commit();
+    } catch (const VxSaveOutcomeUnknownError &) {
+        switch (unit.SettleLostCommit()) {
+        case CDbRunMark::Outcome::Stored:
+            return;
+        case CDbRunMark::Outcome::NotStored:
+            throw VxError(ExpiryRun::NotStoredText);
+        case CDbRunMark::Outcome::Unknown:
+            break;
+        }
+        throw VxSaveOutcomeUnknownError(ExpiryRun::UnknownText.arg(inUnit.written));
+    }
+}
+
 } // namespace
 
 // The follow-ups are written as a save of each contract writes them, but read once for all
 // contracts of the kind, with the advisers of all persons: a read per contract would make the
 // run grow with the office twice over. A follow-up that already holds its values is left as it
 // is.
-void VxPersAssetBasis::WriteExpiryFollowUps(const std::function<bool()> &step)
+void VxPersAssetBasis::WriteExpiryFollowUps(const std::function<bool()> &step,
+                                            VxExpiryRunCount &stored)
 {
     using namespace FollowUpSchema;
     const QString idField = GetIdFieldName();
     const bool writes = HasExpiryFollowUp() && !idField.isEmpty() && FindField(idField) &&
                         AssetTypeId() > 0 && !IsEmpty();
     if (!writes) {
-        for (First(); !Eof(); Next())
+        for (First(); !Eof(); Next()) {
+            ++stored.done;
             if (!step())
                 return;
+        }
         return;
     }
     std::unique_ptr<CDbTable> followUps = openExpiryFollowUpsOf(Variant());
@@ -633,10 +656,14 @@ void VxPersAssetBasis::WriteExpiryFollowUps(const std::function<bool()> &step)
     QHash<int, QString> kindNames;
     const QScopedValueRollback<QHash<int, QString> *> namesOfTheRun(t_runKindNames, &kindNames);
     // Moving to the next contract reads none of the tables behind it (its transactions, its
-    // rates): only those that the follow-up's values ask for are read, by the getters.
+    // rates): only those that the follow-up's values ask for are read, by the getters, and
+    // those (its account and the account's bank) for many contracts at once: a read per
+    // contract would cost the run a few round trips for every contract.
     const bool refreshing = RefreshDetailsEnabled();
     QList<QPointer<CDbTable>> calculationsLeft;
+    SetReadDetailsAhead(ExpiryRunBatch);
     auto restore = MakeCleanupGuard([&] {
+        SetReadDetailsAhead(0);
         SetRefreshDetailsEnabled(refreshing);
         for (const QPointer<CDbTable> &table : std::as_const(calculationsLeft)) {
             if (!table)
@@ -658,10 +685,18 @@ void VxPersAssetBasis::WriteExpiryFollowUps(const std::function<bool()> &step)
     // would make the run wait for the disk once for every contract. A stop ends the run with
     // the contracts done so far stored.
     std::optional<CDbServerTransaction> unit;
-    int inUnit = 0;
+    VxExpiryRunCount inUnit;
+    const auto commit = [&] {
+        commitExpiryUnit(*unit, inUnit);
+        unit.reset();
+        stored.done += inUnit.done;
+        stored.written += inUnit.written;
+        inUnit = {};
+    };
     for (moveTo(true); !Eof(); moveTo(false)) {
         if (!unit)
             unit.emplace();
+        ++inUnit.done;
         const qint64 assetId = Var::toInt64(FieldByName(idField).Value());
         const QDate expiry = GetExpiryDate();
         const int holder = expiry.isValid() ? GetHolderPersonId() : 0;
@@ -672,6 +707,8 @@ void VxPersAssetBasis::WriteExpiryFollowUps(const std::function<bool()> &step)
                 followUps->GotoBookmark(row);
                 followUps->Delete();
             }
+            if (!rows.isEmpty())
+                ++inUnit.written;
         } else {
             const ExpiryFollowUpValues values =
                 expiryFollowUpValues(expiry, holder, advisers.value(holder));
@@ -680,27 +717,26 @@ void VxPersAssetBasis::WriteExpiryFollowUps(const std::function<bool()> &step)
                 fillExpiryFollowUp(*followUps, values);
                 followUps->Post();
                 rowsOf[assetId] << followUps->GetBookmark();
+                ++inUnit.written;
             } else {
                 followUps->GotoBookmark(rows.first());
                 if (!expiryFollowUpHolds(*followUps, values)) {
                     followUps->Edit();
                     fillExpiryFollowUp(*followUps, values);
                     followUps->Post();
+                    ++inUnit.written;
                 }
                 rowsOf.insert(assetId, rows);
             }
         }
         const bool goOn = step();
-        if (!goOn || ++inUnit >= ExpiryRunBatch) {
-            unit->Commit();
-            unit.reset();
-            inUnit = 0;
-        }
+        if (!goOn || inUnit.done >= ExpiryRunBatch)
+            commit();
         if (!goOn)
             return;
     }
     if (unit)
-        unit->Commit();
+        commit();
 }
 
 // The expiry follow-ups of the current asset row, opened. Outside a transaction the related

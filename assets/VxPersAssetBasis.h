@@ -214,7 +214,7 @@ public:
     // (VxExpiryFollowUpSource) Every contract of the kind, and each one's expiry follow-up
     // written anew as its save writes it.
     int OpenForExpiryRun() override;
-    void WriteExpiryFollowUps(const std::function<bool()> &step) override;
+    void WriteExpiryFollowUps(const std::function<bool()> &step, VxExpiryRunCount &stored) override;
 
     bool AutoTaxYears() const { return m_autoTaxYears; }
     int ExpiryLeadDays() const { return m_leadDays; }

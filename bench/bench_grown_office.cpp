@@ -15,14 +15,21 @@
 // office's deposits, scaled to 50,000); the contact history at most 6 statements per entry on
 // MariaDB, counted by the server (what the grown office's run adds over the small office's, per
 // entry more), with the mark of the entry's transaction, and 50,000 entries under 3 minutes
-// (scaled likewise).
+// (scaled likewise); over a link of 20 ms per answer (MariaDB), an entry in at most 7 round
+// trips (the runs over the first 10 and 40 persons, per entry more), with the time of 50,000
+// entries at that latency beside it; and the expiry run with nothing to change over the same
+// link (offices of 100 and 400 persons): at most 3 round trips per unchanged contract, its time
+// printed beside.
 //
 //   VX_BENCH_OFFICE_PERSONS=5000 bench_grown_office     (a smaller grown office)
-//   VX_BENCH_OFFICE_SKIP=expiry,contacts                (parts left out)
+//   VX_BENCH_OFFICE_SKIP=expiry,contacts,contact-trips  (parts left out)
 #include "BenchSupport.h"
 #include "Clock.h"
 #include "ContactHistoryAnswers.h"
 #include "GrownOffice.h"
+#include "RoundTrips.h"
+#include "VxScopedEnv.h"
+#include "VxSessionCutter.h"
 #include "persons/VxExpiryFollowUpRun.h"
 #include "persons/VxPersNotiz.h"
 #include "queries/QueriesSchema.h"
@@ -39,7 +46,16 @@ namespace {
 using Bench::out;
 
 constexpr int FullOffice = 50000;
+// The link of an adviser working from home, and the two offices measured over it.
+constexpr int LinkLatencyMs = 20;
+constexpr int RelayedSmallOffice = 100;
+constexpr int RelayedLargeOffice = 400;
 const QDateTime NoteDate(QDate(2025, 11, 20), QTime(10, 0));
+// The link of an adviser at home, and the two runs whose difference is what an entry costs.
+constexpr int Latency = 20;
+constexpr int FewEntries = 10;
+constexpr int ManyEntries = 40;
+constexpr int EntryTrips = 7;
 
 bool skipped(const char *part)
 {
@@ -109,26 +125,29 @@ void expiryRun(int persons, Figures &figures)
     written = std::min(written, Bench::best(1, run));
     figures["expiry run, all written"] = double(written);
     figures["expiry run, none changed"] = double(Bench::best(1, run));
-    figures["expiry contracts"] = result.written;
+    figures["expiry contracts"] = result.done;
     QSqlQuery q(db());
     Bench::check(q.exec(QStringLiteral("SELECT COUNT(*) FROM VxBenutzerWVL WHERE "
                                        "VxBenutzerWVLArtId = %1")
                             .arg(WVLArtAblauf)),
                  q);
     q.next();
-    if (result.written < persons || q.value(0).toInt() != persons) {
-        out() << "the expiry run wrote " << result.written << " contracts, " << q.value(0).toInt()
-              << " expiry follow-ups stored" << Qt::endl;
+    if (result.done < persons || q.value(0).toInt() != persons) {
+        out() << "the expiry run went through " << result.done << " contracts, "
+              << q.value(0).toInt() << " expiry follow-ups stored" << Qt::endl;
         std::exit(1);
     }
 }
 
-// The result form over all persons writing a note each, as its tool button does with the entry
-// dialog answered. What it wrote is removed again: the office is kept between runs.
-void contactHistory(int persons, bool mariaDb, Figures &figures)
+// The notes a run wrote are removed again and, on MariaDB, the persons' last contacts put back:
+// the office is kept between runs (the SQLite office is a copy).
+class ContactHistoryUndo
 {
-    // The kept MariaDB office gets its last contacts back; the SQLite office is a copy.
-    if (mariaDb) {
+public:
+    ContactHistoryUndo(int persons, bool mariaDb) : m_persons(persons), m_mariaDb(mariaDb)
+    {
+        if (!mariaDb)
+            return;
         GrownOffice::exec(db(), QStringLiteral("DROP TABLE IF EXISTS BenchLastContact"));
         // Keyed, so that putting them back is one look-up per person, not a scan.
         GrownOffice::exec(db(), QStringLiteral("CREATE TABLE BenchLastContact "
@@ -136,25 +155,81 @@ void contactHistory(int persons, bool mariaDb, Figures &figures)
                                                "VxPersonId, VxPersonLetzterKontakt FROM "
                                                "VxPerson"));
     }
+    ~ContactHistoryUndo()
+    {
+        if (!m_mariaDb)
+            return;
+        GrownOffice::removeAbove(QStringLiteral("VxPersNotiz"), QStringLiteral("VxPersNotizId"),
+                                 GrownOffice::NotesPerPerson * qint64(m_persons));
+        GrownOffice::exec(db(), QStringLiteral("UPDATE VxPerson SET VxPersonLetzterKontakt = "
+                                               "(SELECT b.VxPersonLetzterKontakt FROM "
+                                               "BenchLastContact b WHERE b.VxPersonId = "
+                                               "VxPerson.VxPersonId)"));
+        GrownOffice::exec(db(), QStringLiteral("DROP TABLE BenchLastContact"));
+    }
+    Q_DISABLE_COPY_MOVE(ContactHistoryUndo)
+
+    // The notes written since the office was built.
+    int written() const
+    {
+        QSqlQuery q(db());
+        Bench::check(q.exec(QStringLiteral("SELECT COUNT(*) FROM VxPersNotiz WHERE VxPersNotizId "
+                                           "> %1")
+                                .arg(GrownOffice::NotesPerPerson * qint64(m_persons))),
+                     q);
+        return q.next() ? q.value(0).toInt() : -1;
+    }
+
+private:
+    int m_persons;
+    bool m_mariaDb;
+};
+
+// The result form over all persons (the first `upTo` of them where given) writing a note each,
+// as its tool button does with the entry dialog answered. Returns the time it took.
+qint64 writeContactHistory(int upTo = 0)
+{
     VxXMLAbfrageMgr model;
     loadAllPersons(model, true);
     model.PrepareResult(QueriesSchema::PersonenView, false, QString(), QString());
     model.RunResult(false, 0, QString());
+    CDbTable *result = model.ResultManager().ResultTable();
+    if (upTo > 0) {
+        // The result's own statement restricts the persons the run finds.
+        CStmt &stmt = *result->Stmt();
+        stmt.SetMadeLiteral(QStringLiteral("Val_BenchUpTo"), upTo);
+        if (stmt.HasConditions())
+            stmt.AddCondition(QString(), QString(), QString(), StmtCondKind::And);
+        stmt.AddCondition(QueriesSchema::DataBasePersonColumn, QStringLiteral("<="),
+                          QStringLiteral("Val_BenchUpTo"));
+    }
     TFrmVxAbfrageErgebnis form;
-    form.SetResult(model.ResultManager().ResultTable());
+    form.SetResult(result);
     form.SetPersonIdAttribute(QueriesSchema::DataBasePersonColumn);
+    const Bench::ContactHistoryAnswers answers(NoteDate);
+    QElapsedTimer t;
+    t.start();
+    form.WriteContactHistory();
+    return t.nsecsElapsed();
+}
+
+void checkWritten(const ContactHistoryUndo &undo, int expected)
+{
+    const int written = undo.written();
+    if (written == expected)
+        return;
+    out() << "the contact history wrote " << written << " notes for " << expected << " persons"
+          << Qt::endl;
+    std::exit(1);
+}
+
+// The result form over all persons writing a note each.
+void contactHistory(int persons, bool mariaDb, Figures &figures)
+{
+    const ContactHistoryUndo undo(persons, mariaDb);
     const qint64 questionsBefore = mariaDb ? serverStatus(QStringLiteral("Questions")) : 0;
     const qint64 preparesBefore = mariaDb ? serverStatus(QStringLiteral("Com_stmt_prepare")) : 0;
-    const qint64 updatesBefore = mariaDb ? serverStatus(QStringLiteral("Com_update")) +
-                                               serverStatus(QStringLiteral("Com_stmt_execute"))
-                                         : 0;
-    {
-        const Bench::ContactHistoryAnswers answers(NoteDate);
-        QElapsedTimer t;
-        t.start();
-        form.WriteContactHistory();
-        figures["contact history"] = double(t.nsecsElapsed());
-    }
+    figures["contact history"] = double(writeContactHistory());
     if (mariaDb) {
         // The whole run, its own reads before the first entry included; what one entry costs is
         // told by the two offices' runs together (report).
@@ -163,29 +238,96 @@ void contactHistory(int persons, bool mariaDb, Figures &figures)
         figures["statements per entry"] = figures["statements of the run"] / persons;
         figures["prepares per entry"] =
             double(serverStatus(QStringLiteral("Com_stmt_prepare")) - preparesBefore) / persons;
-        (void)updatesBefore;
     }
-    QSqlQuery q(db());
-    Bench::check(q.exec(QStringLiteral("SELECT COUNT(*) FROM VxPersNotiz WHERE VxPersNotizId > %1")
-                            .arg(GrownOffice::NotesPerPerson * qint64(persons))),
-                 q);
-    q.next();
-    const int written = q.value(0).toInt();
-    q.finish();
-    if (mariaDb) {
-        GrownOffice::removeAbove(QStringLiteral("VxPersNotiz"), QStringLiteral("VxPersNotizId"),
-                                 GrownOffice::NotesPerPerson * qint64(persons));
-        GrownOffice::exec(db(), QStringLiteral("UPDATE VxPerson SET VxPersonLetzterKontakt = "
-                                               "(SELECT b.VxPersonLetzterKontakt FROM "
-                                               "BenchLastContact b WHERE b.VxPersonId = "
-                                               "VxPerson.VxPersonId)"));
-        GrownOffice::exec(db(), QStringLiteral("DROP TABLE BenchLastContact"));
+    checkWritten(undo, persons);
+}
+
+// Over a link that costs Latency per answer (RoundTrips.h), on MariaDB: the contact history of
+// the first FewEntries and of the first ManyEntries persons; what the second costs more, per
+// entry more, is what an entry costs, without the run's reads before its first entry.
+void contactHistoryRoundTrips(int persons, Figures &figures)
+{
+    Bench::Trips few;
+    Bench::Trips many;
+    {
+        Bench::RelayedConnection relay(Latency);
+        for (const auto &[entries, trips] : {std::pair{FewEntries, &few}, {ManyEntries, &many}}) {
+            const ContactHistoryUndo undo(persons, true);
+            *trips = relay.measure([entries] { writeContactHistory(entries); });
+            checkWritten(undo, entries);
+        }
     }
-    if (written != persons) {
-        out() << "the contact history wrote " << written << " notes for " << persons << " persons"
-              << Qt::endl;
+    const int more = ManyEntries - FewEntries;
+    figures["round trips per entry"] = double(many.roundTrips() - few.roundTrips()) / more;
+    figures["per entry at 20 ms"] = double(many.ns - few.ns) / more;
+    out() << "contact history at " << Latency << " ms: " << FewEntries
+          << " entries: " << few.text(Latency) << Qt::endl
+          << "contact history at " << Latency << " ms: " << ManyEntries
+          << " entries: " << many.text(Latency) << Qt::endl;
+}
+
+// The expiry run with nothing to change over a link where every answer comes 20 ms late (the
+// relay of the test support adds the latency and counts the commands the program sends): its
+// round trips and its time, for an office of `persons` on MariaDB. The office is built and the
+// follow-ups brought up to date without the latency.
+struct RelayedRun
+{
+    int contracts = 0;
+    int roundTrips = 0;
+    double seconds = 0;
+};
+
+RelayedRun relayedExpiryRun(int persons)
+{
+    VxSessionCutter relay;
+    VxScopedEnv env;
+    relay.connectTestsHere(env);
+    RelayedRun measured;
+    const int code = GrownOffice::forEachOffice({persons}, [&](const QString &, bool mariaDb) {
+        if (!mariaDb)
+            return;
+        RunContractExpiryFollowUps({}, {});
+        relay.addLatency(LinkLatencyMs);
+        relay.resetCommands();
+        QElapsedTimer t;
+        t.start();
+        const VxExpiryRunResult result = RunContractExpiryFollowUps({}, {});
+        measured.seconds = double(t.nsecsElapsed()) / 1e9;
+        measured.roundTrips = relay.commands().roundTrips();
+        measured.contracts = result.total;
+        relay.addLatency(0);
+    });
+    if (code != 0)
+        std::exit(code);
+    return measured;
+}
+
+// Two offices through the relay: what the larger one's run has more, per contract more, is what
+// an unchanged contract costs, without the run's reads before its first contract.
+void expiryOverTheLink()
+{
+    if (skipped("expiry") || qEnvironmentVariableIsEmpty("VX_TEST_MYSQL_SOCKET"))
+        return;
+    const RelayedRun small = relayedExpiryRun(RelayedSmallOffice);
+    const RelayedRun large = relayedExpiryRun(RelayedLargeOffice);
+    const int more = large.contracts - small.contracts;
+    if (more <= 0) {
+        out() << "the relayed offices hold " << small.contracts << " and " << large.contracts
+              << " contracts" << Qt::endl;
         std::exit(1);
     }
+    const double tripsPerContract = double(large.roundTrips - small.roundTrips) / more;
+    const double secondsPerContract = (large.seconds - small.seconds) / more;
+    out() << "expiry run with nothing to change, " << LinkLatencyMs
+          << " ms per answer: " << small.contracts << " contracts " << small.roundTrips
+          << " round trips " << QString::number(small.seconds, 'f', 1) << " s | " << large.contracts
+          << " contracts " << large.roundTrips << " round trips "
+          << QString::number(large.seconds, 'f', 1) << " s; per contract "
+          << QString::number(tripsPerContract, 'f', 2) << " round trips, "
+          << QString::number(secondsPerContract * 1000, 'f', 1) << " ms; 50,000 contracts "
+          << QString::number(secondsPerContract * FullOffice / 60, 'f', 1) << " min" << Qt::endl;
+    Bench::goal(QStringLiteral("expiry-round-trips-per-unchanged-contract-mariadb"),
+                tripsPerContract, QStringLiteral("round trips"), 3);
 }
 
 void measure(const GrownOffice::Size &size, bool mariaDb, Figures &figures)
@@ -194,6 +336,8 @@ void measure(const GrownOffice::Size &size, bool mariaDb, Figures &figures)
         expiryRun(size.persons, figures);
     if (!skipped("contacts"))
         contactHistory(size.persons, mariaDb, figures);
+    if (!skipped("contact-trips") && mariaDb)
+        contactHistoryRoundTrips(size.persons, figures);
 }
 
 void report(const QString &label, int smallPersons, const Figures &small, int grownPersons,
@@ -205,9 +349,10 @@ void report(const QString &label, int smallPersons, const Figures &small, int gr
         const bool time = !name.contains(QLatin1String("per entry")) &&
                           !name.contains(QLatin1String("contracts")) &&
                           !name.contains(QLatin1String("statements"));
-        const auto shown = [time](double v) {
-            return time ? QStringLiteral("%1 ms").arg(v / 1e6, 0, 'f', 1)
-                        : QString::number(v, 'f', 2);
+        const bool perEntryTime = name == QLatin1String("per entry at 20 ms");
+        const auto shown = [time, perEntryTime](double v) {
+            return time || perEntryTime ? QStringLiteral("%1 ms").arg(v / 1e6, 0, 'f', 1)
+                                        : QString::number(v, 'f', 2);
         };
         const auto it = small.find(name);
         out() << "  " << name << ": " << (it != small.end() ? shown(it->second) : QString("-"))
@@ -221,6 +366,16 @@ void report(const QString &label, int smallPersons, const Figures &small, int gr
     if (grown.count("contact history"))
         Bench::goal(QStringLiteral("contact-history-50000-") + db,
                     grown.at("contact history") / 1e9 * scale, QStringLiteral("s"), 180);
+    // Round trips do not depend on the office's size: the small office's run, where the grown
+    // office's is left out.
+    const Figures &relayed = grown.count("round trips per entry") ? grown : small;
+    if (relayed.count("round trips per entry")) {
+        const double hours = relayed.at("per entry at 20 ms") * FullOffice / 1e9 / 3600;
+        out() << "  contact history of " << FullOffice << " entries at " << Latency
+              << " ms: " << QString::number(hours, 'f', 2) << " h" << Qt::endl;
+        Bench::goal(QStringLiteral("contact-history-round-trips-per-entry-") + db,
+                    relayed.at("round trips per entry"), QStringLiteral("round trips"), EntryTrips);
+    }
     if (grown.count("statements of the run") && small.count("statements of the run")) {
         // Counted by the server, the mark of the entry's transaction included: what the entries
         // the grown office has more add, without the run's reads before its first entry.
@@ -256,5 +411,6 @@ int main(int argc, char **argv)
     }
     for (const auto &[label, grown] : figures[1])
         report(label, sizes[0].persons, figures[0][label], sizes[1].persons, grown);
+    expiryOverTheLink();
     return 0;
 }

@@ -7,10 +7,14 @@
 // of the persons' data base), run and shown in the result form, within 2 times the server's own
 // time for its SELECT (run raw, every value read into rows); the start of the program from the
 // login's "OK" (connection, the modules' installation check, the run's mark, the main window
-// shown with the adviser's due follow-ups) under 3 s.
+// shown with the adviser's due follow-ups) under 3 s. Over a link of 20 ms per answer (on
+// MariaDB, in the grown office): the start from "OK" in at most 80 round trips (the commands the
+// program sends that wait for an answer) and under 2 s, a person opened from the person form's
+// list in at most 20 round trips, a changed field of the person saved in at most 10.
 //
 //   bench_grown_office_forms [rounds]   (default 3)
 #include "GrownOffice.h"
+#include "RoundTrips.h"
 
 #include "Clock.h"
 #include "TFrmVxMain.h"
@@ -22,6 +26,7 @@
 #include "evaluations/VxPersLiquiditaet.h"
 #include "evaluations/VxPersRentenberechnungen.h"
 #include "evaluations/VxPersVermoegenPrognosen.h"
+#include "persons/VxPerson.h"
 #include "persons/forms/PersonsForms.h"
 #include "persons/forms/TFrmVxBenutzerWVL.h"
 #include "persons/forms/TFrmVxPerson.h"
@@ -37,6 +42,7 @@
 #include <QTimer>
 
 #include <map>
+#include <optional>
 
 namespace {
 
@@ -46,6 +52,12 @@ constexpr double GrowthLimit = 1.5;
 constexpr double FloorMs = 500.0;
 constexpr double QueryLimit = 2.0;
 constexpr double StartMs = 3000.0;
+// The link of an adviser at home: the round trips of the start, of a person opened and saved.
+constexpr int Latency = 20;
+constexpr int StartTrips = 80;
+constexpr double StartOverLinkMs = 2000.0;
+constexpr int OpenTrips = 20;
+constexpr int SaveTrips = 10;
 
 struct Timings
 {
@@ -78,14 +90,15 @@ struct StartSeen
     qint64 ns = -1;  // from the login's "OK" (or the start itself) to the main window shown
     int open = -1;   // the open follow-up dates the main window opened
     QString problem; // a message box of the start, or what was missing
+    VxSessionCutter::Commands commands; // sent from "OK" to the main window, through a relay
 };
 
 // The program started on the office's database as an adviser starts it: the login dialog
 // answered with the adviser's login and "OK" clicked, timed from that click until the main
 // window is shown (with the due follow-ups it opens), then closed. With `first`, the login comes
 // from the arguments and the office's first administrator from the environment, timed from the
-// start.
-StartSeen startProgram(const QString &baseDir, bool first)
+// start. Through a relay, the commands the program sent meanwhile are counted.
+StartSeen startProgram(const QString &baseDir, bool first, VxSessionCutter *relay = nullptr)
 {
     StartSeen seen;
     QElapsedTimer clock;
@@ -102,6 +115,8 @@ StartSeen startProgram(const QString &baseDir, bool first)
                     ->setText(AdviserLogin);
                 widget->findChild<QLineEdit *>(QStringLiteral("txtPassword"))
                     ->setText(AdviserPassword);
+                if (relay)
+                    relay->resetCommands();
                 clock.start();
                 widget->findChild<QPushButton *>(QStringLiteral("cmdOk"))->click();
                 return;
@@ -115,6 +130,8 @@ StartSeen startProgram(const QString &baseDir, bool first)
             if (!window || seen.ns >= 0)
                 continue;
             seen.ns = clock.nsecsElapsed();
+            if (relay)
+                seen.commands = relay->commands();
             if (const auto *followUps = window->findChild<TFrmVxBenutzerWVL *>();
                 followUps && followUps->isVisible())
                 seen.open = followUps->OpenList()->RecordCount();
@@ -148,11 +165,20 @@ StartSeen startProgram(const QString &baseDir, bool first)
     return seen;
 }
 
+// The starts measured on one office: the best time from "OK" to the main window; on MariaDB
+// also the commands of a start over the link and its best time there (none elsewhere).
+struct StartTimes
+{
+    qint64 ns = 0;
+    std::optional<Bench::Trips> overLink;
+};
+
 // The start from the login's "OK" to the main window with the adviser's due follow-ups (up to
 // today + 14 days), on the database the benchmark is connected to; the application manager is
 // left freed. The first start installs the program's modules the office lacks and creates its
-// adviser as the first administrator: told, not counted.
-qint64 measureStart(const QString &label, bool mariaDb, int rounds)
+// adviser as the first administrator: told, not counted. On MariaDB the program then starts
+// through a relay that counts its commands and adds the link's latency to every packet.
+StartTimes measureStart(const QString &label, bool mariaDb, int rounds)
 {
     QSqlDatabase db = GetAppManager()->Connection()->Database();
     const QString database = db.databaseName();
@@ -169,11 +195,18 @@ qint64 measureStart(const QString &label, bool mariaDb, int rounds)
     FreeAppManager();
 
     QTemporaryDir base;
-    const Bench::TestServer server;
-    Bench::writeLines(base.filePath(QStringLiteral("config/hwConfig.ini")),
-                      mariaDb ? server.config(database) : Bench::sqliteConfig(database));
-    Bench::writeLines(base.filePath(QStringLiteral("config/hwConnection.ini")),
-                      mariaDb ? server.connections() : QStringList());
+    // As the README sets up an office: the database is chosen in the login dialog, so the
+    // program connects once "OK" is clicked.
+    const auto configure = [&](const Bench::TestServer &server) {
+        QStringList config = mariaDb ? server.config(database) : Bench::sqliteConfig(database);
+        config.replace(config.indexOf(QStringLiteral("[DB]")), QStringLiteral("[DB1]"));
+        config = QStringList{QStringLiteral("[INFO]"), QStringLiteral("DBCOUNT=1")} + config +
+                 QStringList{QStringLiteral("NAME=Kanzlei")};
+        Bench::writeLines(base.filePath(QStringLiteral("config/hwConfig.ini")), config);
+        Bench::writeLines(base.filePath(QStringLiteral("config/hwConnection.ini")),
+                          mariaDb ? server.connections() : QStringList());
+    };
+    configure(Bench::TestServer());
     const auto failed = [&label](const StartSeen &seen) {
         if (seen.problem.isEmpty())
             return;
@@ -186,19 +219,40 @@ qint64 measureStart(const QString &label, bool mariaDb, int rounds)
         out() << label << ": first start (modules installed, administrator created) "
               << seen.ns / 1e6 << " ms" << Qt::endl;
     }
-    qint64 best = std::numeric_limits<qint64>::max();
-    QStringList times;
+    StartTimes times;
+    times.ns = std::numeric_limits<qint64>::max();
+    QStringList shown;
     int open = 0;
     for (int round = 0; round < rounds; ++round) {
         const StartSeen seen = startProgram(base.path(), false);
         failed(seen);
-        best = std::min(best, seen.ns);
+        times.ns = std::min(times.ns, seen.ns);
         open = seen.open;
-        times << QString::number(seen.ns / 1e6, 'f', 0);
+        shown << QString::number(seen.ns / 1e6, 'f', 0);
     }
-    out() << label << ": starts from \"OK\" " << times.join(QStringLiteral(", "))
+    out() << label << ": starts from \"OK\" " << shown.join(QStringLiteral(", "))
           << " ms; the start lists " << open << " open follow-up dates" << Qt::endl;
-    return best;
+    if (!mariaDb)
+        return times;
+
+    // The program's start opens its own connection from the configuration: the relay goes in
+    // there, in front of the server's socket.
+    VxSessionCutter relay;
+    VxScopedEnv env;
+    relay.connectTestsHere(env);
+    configure(Bench::TestServer());
+    relay.addLatency(Latency);
+    Bench::Trips best;
+    best.ns = std::numeric_limits<qint64>::max();
+    for (int round = 0; round < rounds; ++round) {
+        const StartSeen seen = startProgram(base.path(), false, &relay);
+        failed(seen);
+        if (seen.ns < best.ns)
+            best = {seen.commands, seen.ns};
+    }
+    out() << label << ": a start from \"OK\" over the link: " << best.text(Latency) << Qt::endl;
+    times.overLink = best;
+    return times;
 }
 
 Timings measurePerson(int persons, int rounds)
@@ -240,6 +294,64 @@ Timings measurePerson(int persons, int rounds)
         overview.Fill(false);
     });
     return t;
+}
+
+// A changed field of the person shown saved as the save button saves it: edited, the first name
+// changed (a trailing "x" added or taken away again, so that the kept office stays as built),
+// posted.
+void saveChangedFirstName(CClientDataSet &persons)
+{
+    persons.Edit();
+    CField &first = persons.FieldByName(QStringLiteral("VxPersonVorname"));
+    const QString name = first.AsString();
+    first.SetValue(name.endsWith(u'x') ? name.chopped(1) : name + u'x');
+    persons.Post();
+}
+
+// Over a link that costs `Latency` per answer (RoundTrips.h), on MariaDB: a person opened from
+// the person form's list of all persons (the row chosen, the person's sub-tables read), and a
+// changed field of the person shown saved, the worst of the sample persons. Told apart, not
+// counted: the form's first save, which also reads the layout of the tables it writes besides
+// (the birthday follow-ups), and each person's first save, which books the birthday passed this
+// year as done (the office is built without those rows).
+void measureRoundTrips(int persons)
+{
+    const QList<int> ids = samplePersons(persons);
+    Bench::Trips open;
+    Bench::Trips firstSave;
+    Bench::Trips bookingSave;
+    Bench::Trips save;
+    {
+        Bench::RelayedConnection relay(Latency);
+        TFrmVxPerson form;
+        form.show();
+        CClientDataSet &list = *form.PersonTable();
+        Bench::waitFor([&] { return list.Active() && !list.IsEmpty(); }, "the person list");
+        // What the form's showing queued (its first person's details) runs before the measures.
+        for (int i = 0; i < 5; ++i)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        firstSave = relay.measure([&] { saveChangedFirstName(list); });
+        for (int id : ids) {
+            const Bench::Trips opened =
+                relay.measure([&] { list.Locate(QStringLiteral("VxPersonId"), id); });
+            if (list.FieldByName(QStringLiteral("VxPersonId")).AsInteger() != id) {
+                out() << "person " << id << " not found in the list" << Qt::endl;
+                std::exit(1);
+            }
+            if (opened.roundTrips() > open.roundTrips())
+                open = opened;
+            const Bench::Trips booking = relay.measure([&] { saveChangedFirstName(list); });
+            if (booking.roundTrips() > bookingSave.roundTrips())
+                bookingSave = booking;
+            const Bench::Trips saved = relay.measure([&] { saveChangedFirstName(list); });
+            if (saved.roundTrips() > save.roundTrips())
+                save = saved;
+        }
+    }
+    out() << "  the form's first save: " << firstSave.text(Latency) << Qt::endl
+          << "  a person's first save: " << bookingSave.text(Latency) << Qt::endl;
+    Bench::tripsGoal(QStringLiteral("person-open-round-trips"), open, Latency, OpenTrips);
+    Bench::tripsGoal(QStringLiteral("person-save-round-trips"), save, Latency, SaveTrips);
 }
 
 // "Alle Personen": seven columns of the persons' data base, no condition.
@@ -310,7 +422,7 @@ int main(int argc, char **argv)
     const GrownOffice::Size smallSize = GrownOffice::smallOffice();
     int code = GrownOffice::forEachOffice(smallSize, [&](const QString &label, bool mariaDb) {
         small[label] = measurePerson(smallSize.persons, rounds);
-        small[label].ns["start"] = measureStart(label, mariaDb, rounds);
+        small[label].ns["start"] = measureStart(label, mariaDb, rounds).ns;
     });
     if (code != 0)
         return code;
@@ -323,7 +435,12 @@ int main(int argc, char **argv)
             out() << label << ": the saved query failed: " << error.message() << Qt::endl;
             std::exit(1);
         }
-        grown.ns["start"] = measureStart(label, mariaDb, rounds);
+        // On the benchmark's connection, before the starts: each start ends with the program's
+        // application manager freed.
+        if (mariaDb)
+            measureRoundTrips(grownSize.persons);
+        const StartTimes start = measureStart(label, mariaDb, rounds);
+        grown.ns["start"] = start.ns;
         for (const auto &[what, ns] : grown.ns) {
             const double smallMs = small[label].ns[what] / 1e6;
             const double grownMs = ns / 1e6;
@@ -332,6 +449,12 @@ int main(int argc, char **argv)
             Bench::goal(what + QStringLiteral("-") + label.toLower(), grownMs, QStringLiteral("ms"),
                         what == QStringLiteral("start") ? StartMs
                                                         : std::max(GrowthLimit * smallMs, FloorMs));
+        }
+        if (start.overLink) {
+            Bench::tripsGoal(QStringLiteral("start-round-trips"), *start.overLink, Latency,
+                             StartTrips);
+            Bench::goal(QStringLiteral("start-over-link"), start.overLink->ns / 1e6,
+                        QStringLiteral("ms"), StartOverLinkMs);
         }
     });
 }

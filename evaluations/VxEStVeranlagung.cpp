@@ -1170,11 +1170,24 @@ void VxEStVeranlagung::CopyAssessment(int targetYear, bool withOptions, bool wit
         throw VxError(QStringLiteral("Es besteht keine Verbindung zur Datenbank."));
     // One year's copy is one transaction: merging the target year's other assessments,
     // deleting them and writing the target succeed or fail together.
-    // Its COMMIT gone without an answer is told as a copy of unknown outcome
-    // (CDbServerTransaction): a copy repeated merges the same rows again and doubles nothing.
     CDbServerTransaction transaction(*connection, Driver());
     const bool ownYear = copyIntoYear(targetYear, withOptions, withUserValues);
-    transaction.Commit();
+    try {
+        transaction.Commit();
+    } catch (const VxSaveOutcomeUnknownError &) {
+        // Its COMMIT gone without an answer, the copy's mark tells what is stored: a copy
+        // stored goes on as after its answer, one not stored is a copy lost with its session.
+        // While that cannot be read it stays unknown (a copy repeated merges the same rows
+        // again and doubles nothing).
+        switch (transaction.SettleLostCommit()) {
+        case CDbRunMark::Outcome::Stored:
+            break;
+        case CDbRunMark::Outcome::NotStored:
+            throw VxSessionLostError(CSqlConnection::SessionLostMessage());
+        case CDbRunMark::Outcome::Unknown:
+            throw;
+        }
+    }
     if (!ownYear)
         return;
     // The row changed through another object: read it and its details again. The copy is

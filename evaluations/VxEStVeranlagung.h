@@ -208,7 +208,9 @@ public:
     // --- copying ---
     // Copies this assessment's household into the year (nothing for a year not above 0): one
     // assessment of that year with the household's persons, options and user values, marked
-    // as changed. Runs as one transaction.
+    // as changed. Runs as one transaction; its COMMIT gone without an answer is settled by its
+    // mark: stored, the copy ends as after its answer; not stored, VxSessionLostError;
+    // not known, VxSaveOutcomeUnknownError.
     void CopyAssessment(int targetYear, bool withOptions, bool withUserValues);
     void MergeInto(VxEStVeranlagung &target, bool replace, bool withValues);
     void MergePersonsInto(VxEStVeranlagung &target, bool replace, bool withValues,

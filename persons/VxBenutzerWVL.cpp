@@ -438,8 +438,8 @@ QSet<qint64> VxBenutzerWVL::loadedDoneDates(const QDate &from, const QDate &to)
     if (byKeyRange) {
         const QString valLowest = QStringLiteral("Val_WVLIdVon");
         const QString valHighest = QStringLiteral("Val_WVLIdBis");
-        stmt.SetLiteral(valLowest, lowest);
-        stmt.SetLiteral(valHighest, highest);
+        stmt.SetMadeLiteral(valLowest, lowest);
+        stmt.SetMadeLiteral(valHighest, highest);
         stmt.AddCondition(ErlWVLId, QStringLiteral(">="), valLowest);
         stmt.AddCondition(ErlWVLId, QStringLiteral("<="), valHighest);
     }
@@ -447,11 +447,11 @@ QSet<qint64> VxBenutzerWVL::loadedDoneDates(const QDate &from, const QDate &to)
         byKeyRange ? CStmtParams() : addFollowUpsCondition(stmt, alias);
     // Occurrences outside the window are not listed: their done dates are not needed.
     if (from.isValid()) {
-        stmt.SetLiteral(ValDatumVon, from);
+        stmt.SetMadeLiteral(ValDatumVon, from);
         stmt.AddCondition(ErlDatum, QStringLiteral(">="), ValDatumVon);
     }
     if (to.isValid()) {
-        stmt.SetLiteral(ValDatumBis, to);
+        stmt.SetMadeLiteral(ValDatumBis, to);
         stmt.AddCondition(ErlDatum, QStringLiteral("<"), ValDatumBis);
     }
     if (!byKeyRange)
@@ -562,9 +562,9 @@ void VxBenutzerWVL::AddDateWindow(const QDate &from, const QDate &to)
     // Bound as dates: compared as German text ("01.02.2024" < "15.01.2024") the window missed
     // follow-ups across month and year boundaries.
     if (from.isValid())
-        stmt.SetLiteral(ValDatumVon, from);
+        stmt.SetMadeLiteral(ValDatumVon, from);
     if (to.isValid())
-        stmt.SetLiteral(ValDatumBis, to);
+        stmt.SetMadeLiteral(ValDatumBis, to);
 
     const auto connector = [&](int kind) {
         stmt.AddCondition(QString(), QString(), QString(), kind);
@@ -575,7 +575,7 @@ void VxBenutzerWVL::AddDateWindow(const QDate &from, const QDate &to)
         connector(StmtCondKind::Open);
         stmt.AddCondition(WVLDatumVon, QStringLiteral(">="), ValDatumVon);
         connector(StmtCondKind::Or);
-        stmt.SetLiteral(ValIntervallEinmalig, IntervalOnce);
+        stmt.SetMadeLiteral(ValIntervallEinmalig, IntervalOnce);
         stmt.AddCondition(WVLIntervallId, QStringLiteral("<>"), ValIntervallEinmalig);
         connector(StmtCondKind::Open);
         stmt.AddCondition(WVLDatumBis, QStringLiteral(">="), ValDatumVon);

@@ -1,5 +1,6 @@
 #include "persons/VxExpiryFollowUpRun.h"
 
+#include "VxError.h"
 #include "table/CDbTable.h"
 
 #include <memory>
@@ -12,6 +13,14 @@ QStringList ContractExpiryClasses()
     return {QStringLiteral("VxPersBankanlage"), QStringLiteral("VxPersWertpapier"),
             QStringLiteral("VxPersGFonds"), QStringLiteral("VxPersVersicherung"),
             QStringLiteral("VxPersKredit")};
+}
+
+QString ExpiryRun::StoredText(const QString &head, const VxExpiryRunResult &result)
+{
+    QString text = head.arg(result.written).arg(result.total);
+    if (result.done > result.written)
+        text += UpToDateText.arg(result.done - result.written);
+    return text;
 }
 
 VxExpiryRunResult RunContractExpiryFollowUps(const std::function<void(int total)> &started,
@@ -37,16 +46,29 @@ VxExpiryRunResult RunContractExpiryFollowUps(const std::function<void(int total)
         started(result.total);
     int done = 0;
     bool goOn = true;
-    for (Kind &kind : kinds) {
-        kind.source->WriteExpiryFollowUps([&] {
-            ++done;
-            goOn = !step || step(done);
-            return goOn;
-        });
-        if (!goOn)
-            break;
+    VxExpiryRunCount stored;
+    try {
+        for (Kind &kind : kinds) {
+            kind.source->WriteExpiryFollowUps(
+                [&] {
+                    ++done;
+                    goOn = !step || step(done);
+                    return goOn;
+                },
+                stored);
+            if (!goOn)
+                break;
+        }
+    } catch (const VxAbort &) {
+        throw;
+    } catch (const VxError &error) {
+        result.done = stored.done;
+        result.written = stored.written;
+        throw VxError(ExpiryRun::StoredText(ExpiryRun::FailedText, result) + u'\n' +
+                      error.message());
     }
-    result.written = done;
+    result.done = stored.done;
+    result.written = stored.written;
     result.stopped = !goOn && done < result.total;
     return result;
 }

@@ -329,7 +329,10 @@ void VxPersBez::restrictHalvesToMaster()
         if (Var::isNullOrEmpty(value)) {
             half->AddCondition(attribute, QString(), QString(), StmtCondKind::IsNull);
         } else {
-            half->SetLiteral(HalfPersonValue, value);
+            if (const std::optional<CMadeValue> key = CMadeValue::Key(value))
+                half->SetMadeLiteral(HalfPersonValue, *key);
+            else
+                half->SetLiteral(HalfPersonValue, value);
             half->AddCondition(attribute, QStringLiteral("="), HalfPersonValue);
         }
     }
@@ -339,25 +342,43 @@ void VxPersBez::restrictWriteTable(const Variant &ids)
 {
     m_repeatExpected = false;
     CDbTable &write = *m_writeTable;
+    const bool none = Var::isNullOrEmpty(ids);
+    if (none && m_writeTableForNone && write.Active() && write.IsEmpty() && !write.IsEditing() &&
+        !write.InTransaction())
+        return;
+    m_writeTableForNone = false;
     write.ClearConditions();
     CStmt &stmt = *write.Stmt();
     if (!stmt.FindAttribute(BezId))
         stmt.AddAttribute(BezId, true)->AddItem(StmtItemKind::Column, write.TableAlias(), BezId);
-    if (Var::isNullOrEmpty(ids)) {
+    if (none) {
         stmt.RemoveAttribute(IdValue);
         stmt.AddCondition(BezId, QString(), QString(), StmtCondKind::IsNull);
     } else if (Var::isArray(ids)) {
-        stmt.RemoveAttribute(IdValue);
-        CStmtAttribute *list = stmt.AddAttribute(IdValue, true);
-        list->AddItem(StmtItemKind::OpenBracket, QString());
-        list->AddItem(StmtItemKind::Literal, QString(), ids);
-        list->AddItem(StmtItemKind::CloseBracket, QString());
+        // The keys of the loaded relations, written in where they are whole numbers.
+        CMadeValues keys;
+        for (const QVariant &id : ids.toList())
+            if (const std::optional<CMadeValue> key = CMadeValue::Key(id))
+                keys << *key;
+        if (!keys.isEmpty() && keys.size() == ids.toList().size()) {
+            stmt.SetMadeList(IdValue, keys);
+        } else {
+            stmt.RemoveAttribute(IdValue);
+            CStmtAttribute *list = stmt.AddAttribute(IdValue, true);
+            list->AddItem(StmtItemKind::OpenBracket, QString());
+            list->AddItem(StmtItemKind::Literal, QString(), ids);
+            list->AddItem(StmtItemKind::CloseBracket, QString());
+        }
         stmt.AddCondition(BezId, QStringLiteral("IN"), IdValue);
     } else {
-        stmt.SetLiteral(IdValue, ids);
+        if (const std::optional<CMadeValue> key = CMadeValue::Key(ids))
+            stmt.SetMadeLiteral(IdValue, *key);
+        else
+            stmt.SetLiteral(IdValue, ids);
         stmt.AddCondition(BezId, QStringLiteral("="), IdValue);
     }
     write.Reopen();
+    m_writeTableForNone = none;
 }
 
 void VxPersBez::RestrictWriteTableToCurrent()

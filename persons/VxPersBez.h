@@ -83,6 +83,9 @@ private:
     bool m_justOpened = false;
     bool m_repeatExpected = false;
     Variant m_announcedId;
+    // The stored-row table was read for no relation: it holds no row, and reading it again
+    // for none finds none (the key is never NULL).
+    bool m_writeTableForNone = false;
 };
 
 // Registers VxPersBez under its class name.

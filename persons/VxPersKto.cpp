@@ -21,7 +21,7 @@ void VxPersKto::RestrictToType(int accountType, bool reopen)
         stmt.AddAttribute(PersKtoTypId, true)
             ->AddItem(StmtItemKind::Column, TableAlias(), PersKtoTypId);
     const QString value = QStringLiteral("Val_VxPersKtoTypId");
-    stmt.SetLiteral(value, accountType);
+    stmt.SetMadeLiteral(value, accountType);
     stmt.AddCondition(PersKtoTypId, QStringLiteral("="), value);
     if (reopen)
         Reopen();

@@ -235,21 +235,16 @@ bool VxPersNotiz::raiseLastContactByStatement(const QDateTime &noteDate)
     const CDriverInfo *driver = Driver();
     if (!connection || !driver || !connection->InTransaction() || !personWritableByStatement())
         return false;
-    const CSqlOperandWrap day = driver->DateComparisonOperand();
+    const CSqlOperandWrap compared = driver->DateComparisonOperand();
     const QString sql =
         QStringLiteral("UPDATE %1 SET %2 = ? WHERE %3 = ? AND (%2 IS NULL OR %4%2%5 < %4?%5)")
-            .arg(PersonTable, PersonLetzterKontakt, NotePersonId, day.before, day.after);
-    const QVariant value = CStmt::BindValue(Variant(noteDate.date()));
-    connection->RestoreSession();
-    QSqlQuery &query = connection->PreparedQuery(sql);
-    query.bindValue(0, value);
-    query.bindValue(1, GetPersonId());
-    query.bindValue(2, value);
-    if (!query.exec())
-        connection->RaiseFailure(query.lastError(),
-                                 QStringLiteral("Der letzte Kontakt der Person konnte nicht "
-                                                "gespeichert werden."));
-    query.finish();
+            .arg(PersonTable, PersonLetzterKontakt, NotePersonId, compared.before, compared.after);
+    // The day and the key are the program's: one round trip on a server far away.
+    const CMadeValue day(noteDate.date());
+    connection
+        ->RunMade({sql, {day, GetPersonId(), day}},
+                  QStringLiteral("Der letzte Kontakt der Person konnte nicht gespeichert werden."))
+        .finish();
     return true;
 }
 

@@ -158,7 +158,7 @@ VxPerson::VxPerson(QObject *parent) : CDbTable(parent)
             .value_or(false)) {
         CStmt &stmt = *Stmt();
         ensureColumn(stmt, TableAlias(), PersonMitarbId);
-        stmt.SetLiteral(ValMitarbId, userId);
+        stmt.SetMadeLiteral(ValMitarbId, userId);
         addAnd(stmt, true);
         stmt.AddCondition(QString(), QString(), QString(), StmtCondKind::Open, true);
         stmt.AddCondition(PersonMitarbId, QStringLiteral("="), ValMitarbId, StmtCondKind::Compare,
@@ -307,7 +307,7 @@ VxBenutzerWVL *VxPerson::GetBirthdayFollowUps()
         CStmt &stmt = *m_birthdays->Stmt();
         const QString value = QStringLiteral("Val_WVLArtGebTag");
         ensureColumn(stmt, m_birthdays->TableAlias(), WVLArtIdColumn);
-        stmt.SetLiteral(value, WVLArtGebTag);
+        stmt.SetMadeLiteral(value, WVLArtGebTag);
         addAnd(stmt, true);
         stmt.AddCondition(WVLArtIdColumn, QStringLiteral("="), value, StmtCondKind::Compare, true);
         AddRelation(m_birthdays.get(), Variant(QVariantList{WVLPersId, WVLUserId}),
@@ -612,10 +612,25 @@ void VxPerson::AfterEditHook()
         GetBirthdayFollowUps();
 }
 
+// The details wait for the post's end (the birthday follow-up is written from the pair as it
+// stood when editing started): a post that fails before it ends lets them follow again, so that
+// the next person shown reads its own.
 void VxPerson::BeforePostHook()
 {
     CDbTable::BeforePostHook();
     SetRefreshDetailsEnabled(false);
+}
+
+void VxPerson::OnPostErrorHook(const VxError &error, CDataAction &action)
+{
+    CDbTable::OnPostErrorHook(error, action);
+    SetRefreshDetailsEnabled(true);
+}
+
+void VxPerson::BeforeCancelHook()
+{
+    CDbTable::BeforeCancelHook();
+    SetRefreshDetailsEnabled(true);
 }
 
 void VxPerson::AfterPostHook()

@@ -132,8 +132,10 @@ protected:
     void AfterEditHook() override;
     void AfterInsertHook() override;
     void AfterPostHook() override;
+    void BeforeCancelHook() override;
     void BeforeDeleteHook() override;
     void BeforePostHook() override;
+    void OnPostErrorHook(const VxError &error, CDataAction &action) override;
     void OnCalcFieldsHook() override;
     void DoBeforeArchivChange() override;
     void DoTransactionStarted() override;

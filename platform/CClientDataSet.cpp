@@ -503,7 +503,13 @@ void CClientDataSet::Open()
     m_bof = true;
     m_eof = IsEmpty();
     m_state = CDataSetState::Browse;
-    AfterCursorMove(false);
+    {
+        // The rows are read, and the first is worked out to be shown: a calculated field whose
+        // read meets a server that is away stays empty until it is back, the controls learn of
+        // the rows, and the reads after the opening (the details') tell the user.
+        const CShowingRows showing;
+        AfterCursorMove(false);
+    }
     Notify(CDataEvent::UpdateState);
     Notify(CDataEvent::DataSetChange);
     DoAfterOpen();
@@ -919,7 +925,15 @@ void CClientDataSet::SetRecordStartValue(int field, const Variant &value)
     if (!IsEditing() || field < 0 || size_t(field) >= m_buffer.size())
         return;
     if (!m_startNoted || m_startBuffer.size() != m_buffer.size()) {
-        m_startBuffer = m_buffer;
+        // Nothing was set when the edit began: its start is the row as the data set holds it,
+        // not the buffer, which holds what was typed since.
+        const quint32 slot = m_state == CDataSetState::Edit ? CurrentSlot() : NoSlot;
+        if (slot != NoSlot && SlotAlive(slot)) {
+            const Variant *row = SlotValues(slot);
+            m_startBuffer.assign(row, row + m_buffer.size());
+        } else {
+            m_startBuffer = m_buffer;
+        }
         m_startNoted = true;
     }
     m_startBuffer[size_t(field)] = value;

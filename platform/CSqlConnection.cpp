@@ -130,6 +130,13 @@ qint64 CSqlConnectionSetup::MaxStatementBytes(const QSqlDatabase &) const
     return 0;
 }
 
+QString CSqlConnectionSetup::MadeSqlText(const CMadeSql &) const
+{
+    // Only a setup that knows its server's constants sends statements as text.
+    throw VxError(QStringLiteral("Für diese Datenbank werden keine Werte in Anweisungen "
+                                 "eingesetzt."));
+}
+
 SqlSessionIdentity CSqlConnectionSetup::SessionIdentity(QSqlDatabase &) const
 {
     return {};
@@ -342,20 +349,81 @@ QSqlQuery CSqlConnection::Run(const QString &sql, const QVariantList &values,
         const QSqlError error = query.lastError();
         if (first && MayRunAgain(error, sql, waited.elapsed()))
             continue;
-        // Sent and never answered: outside a transaction the server may have done it on its
-        // own (inside one, it ends with the session, as does the rest of the unit).
-        if (!inTransaction && WaitedForAnswerBound(waited.elapsed()) &&
-            NoteFailure(error) == SqlFailure::ConnectionLost && !HasNoEffectOfItsOwn(sql)) {
-            qCWarning(lcConnection).noquote()
-                << "no answer within" << m_answerBound << "s on" << m_connectionName;
-            throw VxSaveOutcomeUnknownError(NoAnswerMessage());
-        }
-        RaiseFailure(error,
-                     refused.isEmpty()
-                         ? QStringLiteral("Die SQL-Anweisung konnte nicht ausgeführt werden.")
-                         : refused,
-                     sql, waited.elapsed());
+        raiseRunFailure(error, sql, refused, inTransaction, waited.elapsed());
     }
+}
+
+QSqlQuery &CSqlConnection::RunMade(const CMadeSql &statement, const QString &refused)
+{
+    if (!IsConnected())
+        throw VxError(QStringLiteral("Die Verbindung zur Datenbank ist nicht geöffnet."));
+    RestoreSession();
+    // No size to check: made values are numbers, days and short names.
+    const bool inTransaction = m_inTransaction;
+    for (bool first = true;; first = false) {
+        QElapsedTimer waited;
+        waited.start();
+        const MadeRun run = ExecMade(statement);
+        if (run.ok) {
+            if (NoteResultCut(run.query, statement.sql))
+                throw VxSessionLostError(SessionLostMessage());
+            return run.query;
+        }
+        const QSqlError error = run.query.lastError();
+        if (first && MayRunAgain(error, statement.sql, waited.elapsed()))
+            continue;
+        raiseRunFailure(error, statement.sql, refused, inTransaction, waited.elapsed());
+    }
+}
+
+CSqlConnection::MadeRun CSqlConnection::ExecMade(const CMadeSql &statement)
+{
+    RestoreSession();
+    // Fetched anew on each call: a new session drops what the lost one kept.
+    if (m_setup && m_setup->SendsMadeSqlAsText()) {
+        QSqlQuery &query = madeTextQuery(statement.sql);
+        const bool ok = query.exec(m_setup->MadeSqlText(statement));
+        return {query, ok};
+    }
+    const QVariantList values =
+        m_setup ? m_setup->MadeBindValues(statement) : statement.BindValues();
+    QSqlQuery &query = PreparedQuery(statement.sql);
+    for (qsizetype i = 0; i < values.size(); ++i)
+        query.bindValue(int(i), values[i]);
+    const bool ok = query.exec();
+    return {query, ok};
+}
+
+QSqlQuery &CSqlConnection::madeTextQuery(const QString &sql)
+{
+    auto it = m_madeText.find(sql);
+    if (it != m_madeText.end())
+        return *it;
+    // As many texts as the program has such statements; the bound keeps a mistake from
+    // growing without end.
+    if (m_madeText.size() >= 64)
+        m_madeText.clear();
+    QSqlQuery query(Database());
+    query.setForwardOnly(true);
+    return *m_madeText.insert(sql, std::move(query));
+}
+
+void CSqlConnection::raiseRunFailure(const QSqlError &error, const QString &sql,
+                                     const QString &refused, bool inTransaction, qint64 waitedMs)
+{
+    // Sent and never answered: outside a transaction the server may have done it on its own
+    // (inside one, it ends with the session, as does the rest of the unit).
+    if (!inTransaction && WaitedForAnswerBound(waitedMs) &&
+        NoteFailure(error) == SqlFailure::ConnectionLost && !HasNoEffectOfItsOwn(sql)) {
+        qCWarning(lcConnection).noquote()
+            << "no answer within" << m_answerBound << "s on" << m_connectionName;
+        throw VxSaveOutcomeUnknownError(NoAnswerMessage());
+    }
+    RaiseFailure(error,
+                 refused.isEmpty()
+                     ? QStringLiteral("Die SQL-Anweisung konnte nicht ausgeführt werden.")
+                     : refused,
+                 sql, waitedMs);
 }
 
 void CSqlRetryBudget::Attempt()
@@ -604,27 +672,29 @@ void CSqlConnection::RestoreSession()
     endLostSession(lost);
 }
 
-void CSqlConnection::EndLostSession()
+bool CSqlConnection::EndLostSession()
 {
-    if (!m_lost && m_db.isOpen())
-        endLostSession(m_lostIdentity);
+    return !m_lost && m_db.isOpen() && endLostSession(m_lostIdentity);
 }
 
 // Ended only where its number surely names it: a number of an earlier run of the server may
-// name another adviser's session now. Ended already (the usual case) is no failure.
-void CSqlConnection::endLostSession(const SqlSessionIdentity &lost)
+// name another adviser's session now. Ended already (the usual case) is no failure, though
+// nothing was ended now.
+bool CSqlConnection::endLostSession(const SqlSessionIdentity &lost)
 {
     if (!m_setup || !lost.SameServerRun(m_identity))
-        return;
+        return false;
     const QString sql = m_setup->EndSessionSql(lost.id);
     if (sql.isEmpty())
-        return;
+        return false;
     QSqlQuery query(m_db);
-    if (query.exec(sql))
+    if (query.exec(sql)) {
         qCInfo(lcConnection) << "lost session" << lost.id << "ended on" << m_connectionName;
-    else
-        qCInfo(lcConnection).noquote()
-            << "lost session" << lost.id << "not ended:" << errorText(query.lastError());
+        return true;
+    }
+    qCInfo(lcConnection).noquote()
+        << "lost session" << lost.id << "not ended:" << errorText(query.lastError());
+    return false;
 }
 
 void CSqlConnection::CheckStatementSize(const QString &sql, const QVariantList &values)
@@ -825,6 +895,7 @@ void CSqlConnection::Rollback()
 void CSqlConnection::dropSessionState()
 {
     m_prepared.clear();
+    m_madeText.clear();
     m_freeSelects.clear();
     m_freeSelectCount = 0;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "MadeSql.h"
+
 #include <QElapsedTimer>
 #include <QHash>
 #include <QList>
@@ -174,6 +176,20 @@ public:
     // asked on the open session; 0 where the server sets no such limit, below 0 when the
     // question failed (asked again next time).
     virtual qint64 MaxStatementBytes(const QSqlDatabase &db) const;
+
+    // Whether a statement whose every value the program made (CMadeSql) goes to the server as
+    // one text statement with its values written in (MadeSqlText): where each run of a prepared
+    // statement costs a round trip of its own besides the run (Qt's MySQL driver resets the
+    // statement first). Otherwise it is prepared once per session and its values are bound.
+    virtual bool SendsMadeSqlAsText() const { return false; }
+    // The statement's text with every "?" replaced by its value, written by the server's rules
+    // for constants. Raises VxError when the "?" and the values do not pair up.
+    virtual QString MadeSqlText(const CMadeSql &statement) const;
+    // The statement's values as they are bound where it is not sent as text.
+    virtual QVariantList MadeBindValues(const CMadeSql &statement) const
+    {
+        return statement.BindValues();
+    }
 };
 
 // The program's database connection: the configuration-facing settings of the connection
@@ -255,6 +271,22 @@ public:
     // Runs one statement without a result set (Run) and returns the number of rows it affected
     // (-1 when the server does not say).
     int ExecuteDirect(const QString &sql);
+    // Runs a statement whose every value the program made, as Run runs a statement (a lost
+    // session, a read run again, the answer bound, the failure raised with `refused`), in one
+    // round trip where the setup sends such statements as text (SendsMadeSqlAsText), else
+    // prepared once per session and bound. The query is kept per text of the statement (with
+    // "?"): the caller reads it to its end or finishes it before it runs the next statement of
+    // made values, and does not keep the reference longer.
+    QSqlQuery &RunMade(const CMadeSql &statement, const QString &refused = QString());
+    // The same without the failure handling, for a caller that sorts failures itself: the kept
+    // query, and whether it ran (else its lastError() says why; nothing is noted). Raises
+    // VxError only when a statement to be bound cannot be prepared.
+    struct MadeRun
+    {
+        QSqlQuery &query;
+        bool ok;
+    };
+    MadeRun ExecMade(const CMadeSql &statement);
 
     // The query prepared for the text on this connection, prepared on first use and kept
     // until the connection closes: for the statements that run again and again (counters,
@@ -316,8 +348,8 @@ public:
     // Ends the session lost last once more (as RestoreSession does), for a caller that found
     // its transaction still open on the server after the new session was opened: a half-open
     // session whose end the server had not taken yet. Nothing unless the open session shows the
-    // same run of the same server; a failure is only logged.
-    void EndLostSession();
+    // same run of the same server; a failure is only logged. True when the server ended it now.
+    bool EndLostSession();
     // Who the open session is on its server (not known: empty).
     const SqlSessionIdentity &SessionIdentity() const { return m_identity; }
     // Counts the sessions opened: a statement prepared on an earlier one is not valid.
@@ -387,10 +419,13 @@ public:
 private:
     friend class CSqlSelectLease;
     bool keepsSelect(const QString &sql) const;
+    QSqlQuery &madeTextQuery(const QString &sql);
+    [[noreturn]] void raiseRunFailure(const QSqlError &error, const QString &sql,
+                                      const QString &refused, bool inTransaction, qint64 waitedMs);
     void giveBackSelect(const QString &sql, QSqlQuery &query);
     void removeDatabase();
     void dropSessionState();
-    void endLostSession(const SqlSessionIdentity &lost);
+    bool endLostSession(const SqlSessionIdentity &lost);
 
     QString m_connectionName;
     QString m_qtDriver; // driver the QSqlDatabase was added with; empty before the first Open
@@ -415,6 +450,7 @@ private:
     const CSqlConnectionSetup *m_setup = nullptr;
     QSqlDatabase m_db; // the connection m_connectionName, once added
     QHash<QString, QSqlQuery> m_prepared;
+    QHash<QString, QSqlQuery> m_madeText; // RunMade's queries of texts sent with their values
     QHash<QString, QList<QSqlQuery>> m_freeSelects; // finished, ready to be lent again
     int m_freeSelectCount = 0;
 };

@@ -297,8 +297,35 @@ void VxFPWinProcWatchXml::ProcessEnded(int personId)
         attachment->FieldByName(PersNotizAnhangIstDatei).SetValue(1);
     }
     attachment->Post();
-    unit.Commit();
+    try {
+        unit.Commit();
+    } catch (const VxSaveOutcomeUnknownError &) {
+        // Filed once more, a stored note would be there twice: its mark tells what is stored
+        // before procwatch ends. Only a note known not to be stored takes its copy with it.
+        const CDbRunMark::Outcome outcome = unit.SettleLostCommit();
+        if (outcome != CDbRunMark::Outcome::NotStored)
+            removeCopy.dismiss();
+        tellLostNote(outcome, file);
+    }
     removeCopy.dismiss();
+}
+
+// The calculation the user chose stays for filing again whenever the note is not known to be
+// stored.
+void VxFPWinProcWatchXml::tellLostNote(CDbRunMark::Outcome outcome, const QString &chosen)
+{
+    const QString shown = QDir::toNativeSeparators(chosen);
+    switch (outcome) {
+    case CDbRunMark::Outcome::Stored:
+        throw VxStoredIncompleteError(NoteStoredAfterLostAnswerText);
+    case CDbRunMark::Outcome::NotStored:
+        m_keptFile = chosen;
+        throw VxError(NoteNotStoredText.arg(shown));
+    case CDbRunMark::Outcome::Unknown:
+        break;
+    }
+    m_keptFile = chosen;
+    throw VxSaveOutcomeUnknownError(NoteOutcomeUnknownText.arg(shown));
 }
 
 QString VxFPWinProcWatchXml::filedPath(const QString &chosen, QString &copy)

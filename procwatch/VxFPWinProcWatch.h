@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ProcWatchCommandLine.h"
+#include "table/CDbRunMark.h"
 
 #include <QString>
 
@@ -73,6 +74,10 @@ public:
 // the user alone; the folder is made when the account has none), else in the program's data
 // folder ("Finanzplaner"); when neither takes it, nothing is filed, the file is kept
 // (KeepsFile) and the user is told why and where it lies.
+//
+// A note whose COMMIT goes without an answer is settled by its mark before procwatch ends, and
+// the user is told what is stored (the texts below); the chosen calculation stays unless the
+// note is known to be stored.
 class VxFPWinProcWatchXml : public VxFPWinProcWatch
 {
 public:
@@ -82,7 +87,29 @@ public:
     static QString GetMyDocumentsDir();
     static QString QuestionText(const QString &name, const QString &firstName);
 
+    // The note whose COMMIT went without an answer, as the database tells it afterwards: stored
+    // (raised as VxStoredIncompleteError, told with the information icon), not stored, or not
+    // known while the database cannot be reached (%1: the calculation file, which stays).
+    static inline const QString NoteStoredAfterLostAnswerText =
+        QStringLiteral("Die Finanzplaner-Berechnung ist in der Kontakthistorie gespeichert.\n"
+                       "Die Verbindung zur Datenbank wurde dabei unterbrochen; die Datenbank hat "
+                       "die Notiz mit ihrem Anhang gespeichert.");
+    static inline const QString NoteNotStoredText =
+        QStringLiteral("Die Finanzplaner-Berechnung wurde nicht in der Kontakthistorie "
+                       "abgelegt: Die Verbindung zur Datenbank wurde beim Speichern "
+                       "unterbrochen, und die Datenbank hat die Notiz nicht gespeichert. Die "
+                       "Berechnungsdatei „%1“ bleibt erhalten.");
+    static inline const QString NoteOutcomeUnknownText =
+        QStringLiteral("Die Verbindung zur Datenbank wurde beim Speichern der "
+                       "Finanzplaner-Berechnung unterbrochen, und ob sie in der Kontakthistorie "
+                       "gespeichert ist, lässt sich jetzt nicht feststellen. Die Berechnungsdatei "
+                       "„%1“ bleibt erhalten; bitte sehen Sie in der Kontakthistorie nach, bevor "
+                       "Sie sie erneut hinzufügen.");
+
 private:
+    // Raises what the note's mark tells after its COMMIT went without an answer.
+    [[noreturn]] void tellLostNote(CDbRunMark::Outcome outcome, const QString &chosen);
+
     // The path the attachment keeps for the chosen file: a calculation file of the private run
     // folder copied into the documents or the data folder (the copy's path also in `copy`),
     // else the file. Raises VxError when no copy could be made.

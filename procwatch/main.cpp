@@ -24,6 +24,9 @@ int main(int argc, char *argv[])
         BsUserDirectory::Install(*GetAppManager());
         QtProcWatchAsker asker;
         exitCode = RunProcWatch(QCoreApplication::arguments(), asker);
+    } catch (const VxStoredIncompleteError &error) {
+        // Filed, told after a lost answer was read back: no error.
+        QMessageBox::information(nullptr, QApplication::applicationDisplayName(), error.message());
     } catch (const VxError &error) {
         QMessageBox::critical(nullptr, QApplication::applicationDisplayName(), error.message());
         exitCode = 1;

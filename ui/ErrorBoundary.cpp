@@ -161,6 +161,28 @@ QWidget *noticeWindow(QWidget *parent)
     return nullptr;
 }
 
+// A record that is stored or deleted, with something after it missing or its lost answer read
+// back (VxStoredIncompleteError), is no error: told with the information icon.
+void showBox(QWidget *parent, const QString &message, bool done)
+{
+    if (done)
+        QMessageBox::information(parent, QGuiApplication::applicationDisplayName(), message);
+    else
+        QMessageBox::critical(parent, QGuiApplication::applicationDisplayName(), message);
+}
+
+void showMessage(QWidget *parent, const QString &message, bool done, ErrorDisplay display)
+{
+    if (display == ErrorDisplay::Now) {
+        showBox(parent, message, done);
+        return;
+    }
+    QPointer<QWidget> guard(parent);
+    QTimer::singleShot(0, qApp, [guard, message, done] {
+        showBox(guard ? guard->window() : nullptr, message, done);
+    });
+}
+
 } // namespace
 
 bool RunGuarded(QWidget *parent, const std::function<void()> &work, ErrorDisplay display)
@@ -169,6 +191,10 @@ bool RunGuarded(QWidget *parent, const std::function<void()> &work, ErrorDisplay
         work();
         return true;
     } catch (const VxAbort &) {
+    } catch (const VxStoredIncompleteError &error) {
+        // The deed is done, whatever its words: told as what it is, never as an error.
+        qCInfo(lcUi).noquote() << "done, told:" << error.message();
+        showMessage(parent, error.message(), true, display);
     } catch (const VxError &error) {
         ShowErrorMessage(parent, error.message(), display);
     } catch (const std::exception &error) {
@@ -204,31 +230,13 @@ void WriteThen(const std::function<void()> &write, const std::function<void()> &
     throw *stored;
 }
 
-namespace {
-
-// A record that is stored or deleted, with something after it missing or its lost answer read
-// back (VxStoredIncompleteError), is no error: told with the information icon.
-void showBox(QWidget *parent, const QString &message)
-{
-    if (message.startsWith(QLatin1String("Der Datensatz ist gespeichert.")) ||
-        message.startsWith(QStringLiteral("Der Datensatz ist gelöscht.")))
-        QMessageBox::information(parent, QGuiApplication::applicationDisplayName(), message);
-    else
-        QMessageBox::critical(parent, QGuiApplication::applicationDisplayName(), message);
-}
-
-} // namespace
-
 void ShowErrorMessage(QWidget *parent, const QString &message, ErrorDisplay display)
 {
     qCInfo(lcUi).noquote() << "error shown:" << message;
-    if (display == ErrorDisplay::Now) {
-        showBox(parent, message);
-        return;
-    }
-    QPointer<QWidget> guard(parent);
-    QTimer::singleShot(0, qApp,
-                       [guard, message] { showBox(guard ? guard->window() : nullptr, message); });
+    // Only the text is known here: a record's own words tell a deed done.
+    const bool done = message.startsWith(QLatin1String("Der Datensatz ist gespeichert.")) ||
+                      message.startsWith(QStringLiteral("Der Datensatz ist gelöscht."));
+    showMessage(parent, message, done, display);
 }
 
 namespace {

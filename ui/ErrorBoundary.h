@@ -12,6 +12,8 @@ class QWidget;
 // message for the user, or VxAbort to end an action silently (the user cancelled or has been
 // told already). Every slot, event handler or action that calls such code runs it through
 // RunGuarded, so that no exception reaches Qt's event loop:
+// - VxStoredIncompleteError: the deed is done (stored, deleted, found done after a lost
+//   answer), what its message adds after it aside: shown with the information icon;
 // - VxError: the message is logged and shown in a message box over the parent;
 // - VxAbort: nothing is shown;
 // - any other exception: a German message that something unexpected happened.

@@ -295,10 +295,13 @@ void SetNewDatabaseHandler(NewDatabaseHandler handler)
 
 void CAppManager::installSchema()
 {
-    std::unique_ptr<CSchemaSetupProgress> progress;
-    if (newDatabaseHandler() && m_connection->Database().tables().isEmpty())
-        progress = newDatabaseHandler()();
     CSchemaInstaller installer(*m_connection, *m_driverInfo);
+    // One question for the tables and one for the versions of all modules: a start with nothing
+    // to install asks nothing more, which counts where every answer crosses a slow link.
+    installer.ReadInstalledState();
+    std::unique_ptr<CSchemaSetupProgress> progress;
+    if (newDatabaseHandler() && installer.HeldNoTables())
+        progress = newDatabaseHandler()();
     const QList<CDbSchema> schemas = RegisteredDbSchemas();
     const int total = int(schemas.size()) + 1;
     int done = 0;

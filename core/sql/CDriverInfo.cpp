@@ -355,6 +355,63 @@ QVariantList CDriverInfo::BindValues(const QVariantList &values) const
     return out;
 }
 
+QString CDriverInfo::MadeLiteral(const CMadeValue &value) const
+{
+    switch (value.kind()) {
+    case CMadeValue::Kind::Null:
+        break;
+    case CMadeValue::Kind::Integer:
+        return QString::number(value.Integer());
+    case CMadeValue::Kind::Flag:
+        return BooleanLiteral(value.Integer() != 0);
+    case CMadeValue::Kind::Amount:
+        return LiteralSql(QVariant::fromValue(value.Amount()), CDbType::Money());
+    case CMadeValue::Kind::Date:
+        return DateLiteral(value.Date());
+    case CMadeValue::Kind::DateTime:
+        return DateTimeLiteral(value.DateTime());
+    case CMadeValue::Kind::Name:
+        return LiteralSql(value.NameText(), CDbType::Text(CMadeValue::MaxNameLength));
+    }
+    return QStringLiteral("NULL");
+}
+
+QString CDriverInfo::MadeSqlText(const CMadeSql &statement) const
+{
+    const QString &sql = statement.sql;
+    QString text;
+    text.reserve(sql.size() + 16 * statement.values.size());
+    qsizetype used = 0;
+    QChar quote;
+    for (const QChar c : sql) {
+        if (!quote.isNull()) {
+            if (c == quote)
+                quote = QChar();
+            text += c;
+        } else if (c == u'\'' || c == u'"' || c == u'`') {
+            quote = c;
+            text += c;
+        } else if (c == u'?' && used < statement.values.size()) {
+            text += MadeLiteral(statement.values[used++]);
+        } else if (c == u'?') {
+            ++used;
+        } else {
+            text += c;
+        }
+    }
+    if (used != statement.values.size())
+        throw VxError(QStringLiteral("Die Anweisung hat %1 Platzhalter für %2 Werte: %3")
+                          .arg(used)
+                          .arg(statement.values.size())
+                          .arg(sql));
+    return text;
+}
+
+QVariantList CDriverInfo::MadeBindValues(const CMadeSql &statement) const
+{
+    return BindValues(statement.BindValues());
+}
+
 // 1 and 0 rather than TRUE and FALSE: SQL Server has no boolean literals, and 1/0 mean the
 // same in every server's boolean column type.
 QString CDriverInfo::BooleanLiteral(bool value) const

@@ -191,6 +191,15 @@ public:
     // binds the same values for every server). The base hands it on unchanged.
     virtual QVariant BindValue(const QVariant &value) const { return value; }
     QVariantList BindValues(const QVariantList &values) const;
+
+    // A value the program made as a constant of this server (LiteralSql's rules): NULL,
+    // integers and flags as numbers, amounts in fixed point with "." as decimal mark, days and
+    // points in time in the server's notation, names quoted.
+    QString MadeLiteral(const CMadeValue &value) const;
+    // The statement with every "?" outside quoted text and names replaced by MadeLiteral of its
+    // value, in order (CSqlConnectionSetup).
+    QString MadeSqlText(const CMadeSql &statement) const override;
+    QVariantList MadeBindValues(const CMadeSql &statement) const override;
     // How a date or time column and the value it is compared with are written in "=" so that
     // equal points in time compare equal however the column's text is written; empty where
     // the server compares such values by value itself.
@@ -265,6 +274,13 @@ public:
     {
         Q_UNUSED(boundSeconds)
         return {};
+    }
+    // How long that session's statements wait for a table another session holds (seconds, as
+    // UpgradeSessionStatements sets it); 0 without such a session.
+    virtual int UpgradeTableWaitSeconds(int boundSeconds) const
+    {
+        Q_UNUSED(boundSeconds)
+        return 0;
     }
 
 protected:

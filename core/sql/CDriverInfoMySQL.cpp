@@ -72,16 +72,33 @@ Variant CDriverInfoMySQL::GetPrimaryKeys(const QString &tableName) const
 {
     if (tableName.isEmpty() || !CanQuery())
         return Var::null();
-    const QList<QSqlRecord> rows =
-        Select(QStringLiteral("SELECT COLUMN_NAME FROM information_schema.KEY_COLUMN_USAGE "
-                              "WHERE TABLE_SCHEMA = DATABASE() AND TABLE_NAME = ? "
-                              "AND CONSTRAINT_NAME = 'PRIMARY' ORDER BY ORDINAL_POSITION"),
-               {tableName});
-    if (rows.isEmpty())
-        return Var::null();
-    QVariantList keys;
-    for (const QSqlRecord &row : rows)
-        keys << row.value(0).toString();
+    if (!m_primaryKeys) {
+        QHash<QString, QVariantList> keys;
+        const QList<QSqlRecord> rows =
+            Select(QStringLiteral("SELECT TABLE_NAME, COLUMN_NAME FROM "
+                                  "information_schema.KEY_COLUMN_USAGE "
+                                  "WHERE TABLE_SCHEMA = DATABASE() AND CONSTRAINT_NAME = 'PRIMARY' "
+                                  "ORDER BY TABLE_NAME, ORDINAL_POSITION"));
+        for (const QSqlRecord &row : rows)
+            keys[row.value(QStringLiteral("TABLE_NAME")).toString().toLower()]
+                << row.value(QStringLiteral("COLUMN_NAME")).toString();
+        m_primaryKeys = std::move(keys);
+    }
+    // Table names compare like the catalogue's own collation does: without letter case.
+    QVariantList keys = m_primaryKeys->value(tableName.toLower());
+    if (keys.isEmpty()) {
+        // A table made since (or a view, which has none): asked for itself.
+        const QList<QSqlRecord> rows =
+            Select(QStringLiteral("SELECT COLUMN_NAME FROM information_schema.KEY_COLUMN_USAGE "
+                                  "WHERE TABLE_SCHEMA = DATABASE() AND TABLE_NAME = ? "
+                                  "AND CONSTRAINT_NAME = 'PRIMARY' ORDER BY ORDINAL_POSITION"),
+                   {tableName});
+        for (const QSqlRecord &row : rows)
+            keys << row.value(QStringLiteral("COLUMN_NAME")).toString();
+        if (keys.isEmpty())
+            return Var::null();
+        m_primaryKeys->insert(tableName.toLower(), keys);
+    }
     return keys;
 }
 
@@ -192,9 +209,14 @@ int CDriverInfoMySQL::UpgradeAnswerBoundSeconds(const CSqlConnection &connection
 
 QStringList CDriverInfoMySQL::UpgradeSessionStatements(int boundSeconds) const
 {
-    const int wait =
-        std::clamp(boundSeconds / 2, 2 * CSqlConnection::LockWaitSeconds, UpgradeLockWaitSeconds);
-    return {QStringLiteral("SET SESSION lock_wait_timeout = %1").arg(wait)};
+    return {QStringLiteral("SET SESSION lock_wait_timeout = %1")
+                .arg(UpgradeTableWaitSeconds(boundSeconds))};
+}
+
+int CDriverInfoMySQL::UpgradeTableWaitSeconds(int boundSeconds) const
+{
+    return std::clamp(boundSeconds / 2, 2 * CSqlConnection::LockWaitSeconds,
+                      UpgradeLockWaitSeconds);
 }
 
 // Generated statements carry their values as literals: with backslash escapes switched off
@@ -203,14 +225,14 @@ QStringList CDriverInfoMySQL::UpgradeSessionStatements(int boundSeconds) const
 // A lock held by another session is waited for a few seconds (rows) or a little longer (a
 // table's structure, for the schema's upgrade): well below the answer bound, so that the wait
 // ends as the conflict it is (ER_LOCK_WAIT_TIMEOUT), never as a lost session.
+// One statement: each costs a round trip, and a session is opened at every start.
 QStringList CDriverInfoMySQL::SessionStatements(const CSqlConnection &) const
 {
-    return {QStringLiteral("SET NAMES utf8mb4"),
-            QStringLiteral("SET SESSION sql_mode = TRIM(BOTH ',' FROM CONCAT("
-                           "@@SESSION.sql_mode, ',STRICT_TRANS_TABLES,NO_BACKSLASH_ESCAPES'))"),
-            QStringLiteral("SET SESSION innodb_lock_wait_timeout = %1")
-                .arg(CSqlConnection::LockWaitSeconds),
-            QStringLiteral("SET SESSION lock_wait_timeout = %1")
+    return {QStringLiteral("SET NAMES utf8mb4, "
+                           "SESSION sql_mode = TRIM(BOTH ',' FROM CONCAT("
+                           "@@SESSION.sql_mode, ',STRICT_TRANS_TABLES,NO_BACKSLASH_ESCAPES')), "
+                           "SESSION innodb_lock_wait_timeout = %1, SESSION lock_wait_timeout = %2")
+                .arg(CSqlConnection::LockWaitSeconds)
                 .arg(2 * CSqlConnection::LockWaitSeconds)};
 }
 

@@ -2,6 +2,8 @@
 
 #include "sql/CDriverInfo.h"
 
+#include <QHash>
+
 #include <algorithm>
 #include <optional>
 
@@ -24,10 +26,15 @@ public:
     Variant GetPrimaryKeys(const QString &tableName) const override;
     CTableFKInfos GetForeignKeys(const QString &tableName) const override;
     CTableFKInfos GetReferencingKeys(const QString &tableName) const override;
-    // The foreign keys of the whole database are read once, at the first question about them:
-    // information_schema has to look at every table to find the keys that refer to one, and
-    // the object information asks that for every table at start.
-    void ClearCatalogueCache() const override { m_foreignKeyRows.reset(); }
+    // The primary and the foreign keys of the whole database are read once each, at the first
+    // question about them: information_schema has to look at every table to find the keys that
+    // refer to one, the object information asks that for every table at start, and every table
+    // object asks for its primary key, each question a round trip to the server.
+    void ClearCatalogueCache() const override
+    {
+        m_foreignKeyRows.reset();
+        m_primaryKeys.reset();
+    }
     // A socket connection, localhost, a loopback address or this computer's name.
     bool IsLocalServer() const override;
 
@@ -52,6 +59,7 @@ public:
     // wait ends as a conflict before the bound, and other advisers queued behind it are not
     // held for long.
     QStringList UpgradeSessionStatements(int boundSeconds) const override;
+    int UpgradeTableWaitSeconds(int boundSeconds) const override;
     static constexpr int UpgradeLockWaitSeconds = 120;
     // ConnectTimeout of the parameters (seconds) without it.
     static constexpr int DefaultConnectTimeoutSeconds = 15;
@@ -68,6 +76,9 @@ public:
     QString ConnectFailureMessage(const QSqlError &error, const QSqlDatabase &db) const override;
     // The session's max_allowed_packet.
     qint64 MaxStatementBytes(const QSqlDatabase &db) const override;
+    // Qt's driver resets a prepared statement before each run and waits for the answer: a
+    // statement of made values costs one round trip as text, two prepared.
+    bool SendsMadeSqlAsText() const override { return true; }
 
     QString QuoteIdentifier(const QString &name) const override;
     QString ColumnTypeSql(const CDbType &type) const override;
@@ -101,4 +112,6 @@ private:
     CTableFKInfos keysOf(const QString &tableName, bool fromReferencedSide) const;
 
     mutable std::optional<QList<QSqlRecord>> m_foreignKeyRows;
+    // The primary key columns in their order, by table name in lower case.
+    mutable std::optional<QHash<QString, QVariantList>> m_primaryKeys;
 };

@@ -6,10 +6,12 @@
 #include "sql/CStmt.h"
 #include "support/Logging.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QScopeGuard>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QThread>
 
 namespace {
 
@@ -18,9 +20,9 @@ constexpr qint64 SchemaLockWaitMs = 60000;
 // How long one question for the lock waits: the wait shown keeps moving between them.
 constexpr int SchemaLockStepSeconds = 1;
 
-SchemaLockWaitNotice &lockWaitNotice()
+SchemaWaitNotice &waitNotice()
 {
-    static SchemaLockWaitNotice notice;
+    static SchemaWaitNotice notice;
     return notice;
 }
 
@@ -51,6 +53,7 @@ CSqlConnection &CSchemaInstaller::statementSession()
     session->Open();
     for (const QString &sql : m_driver.UpgradeSessionStatements(bound))
         session->Run(sql, {}, refusedText());
+    m_tableWaitSeconds = m_driver.UpgradeTableWaitSeconds(bound);
     m_upgradeSession = std::move(session);
     return *m_upgradeSession;
 }
@@ -87,9 +90,9 @@ void CSchemaInstaller::Install(const CDbSchema &schema)
     }
 }
 
-void CSchemaInstaller::SetLockWaitNotice(SchemaLockWaitNotice notice)
+void CSchemaInstaller::SetWaitNotice(SchemaWaitNotice notice)
 {
-    lockWaitNotice() = std::move(notice);
+    waitNotice() = std::move(notice);
 }
 
 QString CSchemaInstaller::LockWaitText()
@@ -99,18 +102,34 @@ QString CSchemaInstaller::LockWaitText()
                           "eine Minute).");
 }
 
-// Asked without waiting first: only a start that has to wait shows it, with its reason.
-void CSchemaInstaller::acquireLock(const QString &module)
+QString CSchemaInstaller::UpgradeText(const QString &module)
 {
-    if (selectValue(m_driver.AcquireSchemaLockSql(0)).toInt() == 1)
+    return QStringLiteral("Die Datenbanktabellen des Moduls „%1“ werden für die neue "
+                          "Programmversion umgestellt. In einer großen Datenbank kann das einige "
+                          "Minuten dauern; bitte beenden Sie das Programm währenddessen nicht.")
+        .arg(module);
+}
+
+std::unique_ptr<CSchemaWait> CSchemaInstaller::showWait(const QString &reason)
+{
+    const SchemaWaitNotice &notice = waitNotice();
+    const QCoreApplication *app = QCoreApplication::instance();
+    if (!notice || !app || QThread::currentThread() != app->thread())
+        return nullptr;
+    return notice(reason);
+}
+
+// Asked without waiting first: only a start that has to wait shows it, with its reason.
+void CSchemaInstaller::acquireLock(CSqlConnection &session, const QString &module)
+{
+    if (selectValue(session, m_driver.AcquireSchemaLockSql(0)).toInt() == 1)
         return;
     qCInfo(lcSql) << "waiting for the schema lock to install" << module;
-    const SchemaLockWaitNotice &notice = lockWaitNotice();
-    const std::unique_ptr<CSchemaLockWait> shown = notice ? notice(LockWaitText()) : nullptr;
+    const std::unique_ptr<CSchemaWait> shown = showWait(LockWaitText());
     const QString lockSql = m_driver.AcquireSchemaLockSql(SchemaLockStepSeconds);
     QElapsedTimer waited;
     waited.start();
-    while (selectValue(lockSql).toInt() != 1) {
+    while (selectValue(session, lockSql).toInt() != 1) {
         if (waited.elapsed() >= SchemaLockWaitMs)
             throw VxError(QStringLiteral("Die Datenbanktabellen werden gerade von einem "
                                          "anderen Programm eingerichtet. Bitte versuchen Sie es "
@@ -126,35 +145,37 @@ void CSchemaInstaller::acquireLock(const QString &module)
 // would otherwise wait for any program that holds the lock.
 void CSchemaInstaller::installUnit(const CDbSchema &schema)
 {
-    const int installed = InstalledVersion(schema.Module());
+    const int installed = knownVersion(schema.Module());
     if (installed == schema.Version())
         return;
     checkNotNewer(schema, installed);
     const bool transactional = m_driver.SupportsTransactionalDdl();
     const bool lockStatement = !m_driver.AcquireSchemaLockSql(0).isEmpty();
     const QString unlockSql = m_driver.ReleaseSchemaLockSql();
-    bool locked = false;
+    CSqlConnection *locked = nullptr;
     const auto releaseLock = [&] {
+        if (!locked)
+            return;
         // A lost session took its lock with it.
-        if (locked && !unlockSql.isEmpty() && !m_connection.SessionLost()) {
+        if (!unlockSql.isEmpty() && !locked->SessionLost()) {
             try {
-                m_connection.Run(unlockSql);
+                locked->Run(unlockSql);
             } catch (const VxError &error) {
                 qCWarning(lcSql).noquote() << "schema lock not released:" << error.message();
             }
         }
-        if (locked)
-            m_connection.HoldSessionState(false);
-        locked = false;
+        locked->HoldSessionState(false);
+        locked = nullptr;
     };
     try {
         if (transactional)
             m_connection.StartTransaction(m_driver.BeginTransactionSql());
         if (lockStatement) {
-            // Held by the session: from here on nothing of the unit runs on another one.
-            locked = true;
-            m_connection.HoldSessionState(true);
-            acquireLock(schema.Module());
+            // Held by the session that runs the unit's statements, in its transaction where
+            // there is one: from here on nothing of the unit runs on another one.
+            locked = &statementSession();
+            locked->HoldSessionState(true);
+            acquireLock(*locked, schema.Module());
         }
         installLocked(schema);
         if (transactional) {
@@ -168,6 +189,8 @@ void CSchemaInstaller::installUnit(const CDbSchema &schema)
             }
         }
         releaseLock();
+        if (m_state)
+            m_state->versions.insert(schema.Module().toLower(), schema.Version());
     } catch (...) {
         if (m_connection.InTransaction()) {
             try {
@@ -196,6 +219,9 @@ void CSchemaInstaller::installLocked(const CDbSchema &schema)
         writeVersion(schema.Module(), schema.Version(), true);
         return;
     }
+    const std::unique_ptr<CSchemaWait> shown = showWait(UpgradeText(schema.Module()));
+    m_upgradeShown = shown.get();
+    const auto shownEnds = qScopeGuard([this] { m_upgradeShown = nullptr; });
     for (int version = installed + 1; version <= schema.Version(); ++version) {
         qCInfo(lcSql) << "upgrading" << schema.Module() << "to version" << version;
         runActions(schema, schema.UpgradeActions(m_driver, version));
@@ -275,39 +301,58 @@ void CSchemaInstaller::insertSeedRows(const CDbSchema &schema)
             marks << QStringLiteral("?");
             values << CStmt::BindValue(row.values.at(i));
         }
-        exec(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                 .arg(table, columns.join(QStringLiteral(", ")), marks.join(QStringLiteral(", "))),
-             values);
+        execAction(
+            QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                .arg(table, columns.join(QStringLiteral(", ")), marks.join(QStringLiteral(", "))),
+            values);
     }
 }
 
 void CSchemaInstaller::runActions(const CDbSchema &schema, const QList<CDbSchemaAction> &actions)
 {
     for (const CDbSchemaAction &action : actions) {
-        if (action.kind == CDbSchemaAction::UpgradeStep) {
-            if (const CDbSchema::UpgradeStep step = schema.StepFor(action.version))
-                step(statementSession(), m_driver);
-            m_driver.ClearCatalogueCache();
-            continue;
+        if (m_upgradeShown)
+            m_upgradeShown->Waiting();
+        const CSqlConnection &session = statementSession();
+        const quint64 waits = session.WaitsNoted();
+        try {
+            runAction(schema, action);
+        } catch (const VxConflictError &) {
+            // The server gave up waiting for another session's hold on the table (an index
+            // build waits for every open transaction that read it): nothing of the statement
+            // was done, and no other program changed anything.
+            if (m_tableWaitSeconds <= 0 || session.WaitsNoted() == waits)
+                throw;
+            throw VxError(tableHeldText(
+                action.kind == CDbSchemaAction::UpgradeStep ? QString() : action.table));
         }
-        if (alreadyThere(action)) {
-            qCInfo(lcSql) << "already present:" << action.table << action.object;
-            continue;
-        }
-        if (action.kind == CDbSchemaAction::CreateView) {
-            checkViewReads(schema, action.table);
-            // Left by an interrupted installation, or made before the module kept a version:
-            // the description's text replaces it.
-            const QString drop = m_driver.DropViewSql(action.table);
-            if (!drop.isEmpty() && tableExists(action.table, QSql::Views)) {
-                execAction(drop);
-                m_executed << drop;
-            }
-        }
-        execAction(action.sql);
-        m_executed << action.sql;
         m_driver.ClearCatalogueCache();
     }
+}
+
+void CSchemaInstaller::runAction(const CDbSchema &schema, const CDbSchemaAction &action)
+{
+    if (action.kind == CDbSchemaAction::UpgradeStep) {
+        if (const CDbSchema::UpgradeStep step = schema.StepFor(action.version))
+            step(statementSession(), m_driver);
+        return;
+    }
+    if (alreadyThere(action)) {
+        qCInfo(lcSql) << "already present:" << action.table << action.object;
+        return;
+    }
+    if (action.kind == CDbSchemaAction::CreateView) {
+        checkViewReads(schema, action.table);
+        // Left by an interrupted installation, or made before the module kept a version:
+        // the description's text replaces it.
+        const QString drop = m_driver.DropViewSql(action.table);
+        if (!drop.isEmpty() && tableExists(action.table, QSql::Views)) {
+            execAction(drop);
+            m_executed << drop;
+        }
+    }
+    execAction(action.sql);
+    m_executed << action.sql;
 }
 
 bool CSchemaInstaller::alreadyThere(const CDbSchemaAction &action)
@@ -356,10 +401,39 @@ bool CSchemaInstaller::tableExists(const QString &table, QSql::TableType type)
     return false;
 }
 
+void CSchemaInstaller::ReadInstalledState()
+{
+    InstalledState state;
+    for (const QString &table : database().tables(QSql::Tables))
+        state.tables << table.toLower();
+    if (state.tables.contains(VersionTable.toLower())) {
+        QSqlQuery query = m_connection.Run(QStringLiteral("SELECT %1, %2 FROM %3")
+                                               .arg(m_driver.QuoteIdentifier(ModuleColumn),
+                                                    m_driver.QuoteIdentifier(NumberColumn),
+                                                    m_driver.QuoteIdentifier(VersionTable)),
+                                           {}, refusedText());
+        while (query.next())
+            state.versions.insert(query.value(0).toString().toLower(), query.value(1).toInt());
+    }
+    m_state = std::move(state);
+}
+
+int CSchemaInstaller::knownVersion(const QString &module)
+{
+    if (!m_state)
+        return InstalledVersion(module);
+    return m_state->versions.value(module.toLower(), 0);
+}
+
 void CSchemaInstaller::ensureVersionTable()
 {
-    if (tableExists(VersionTable))
+    if (m_state && m_state->tables.contains(VersionTable.toLower()))
         return;
+    if (tableExists(VersionTable)) {
+        if (m_state)
+            m_state->tables << VersionTable.toLower();
+        return;
+    }
     CDbTableDef table(VersionTable, 1);
     table.Column({.name = ModuleColumn, .type = CDbType::Text(100), .notNull = true})
         .Column({.name = NumberColumn, .type = CDbType::Integer(), .notNull = true})
@@ -371,6 +445,8 @@ void CSchemaInstaller::ensureVersionTable()
         if (m_connection.SessionLost() || !tableExists(VersionTable))
             throw;
     }
+    if (m_state)
+        m_state->tables << VersionTable.toLower();
 }
 
 int CSchemaInstaller::InstalledVersion(const QString &module)
@@ -391,13 +467,13 @@ void CSchemaInstaller::writeVersion(const QString &module, int version, bool fir
     const QString moduleColumn = m_driver.QuoteIdentifier(ModuleColumn);
     const QString numberColumn = m_driver.QuoteIdentifier(NumberColumn);
     if (firstRow)
-        exec(QStringLiteral("INSERT INTO %1 (%2, %3) VALUES (?, ?)")
-                 .arg(table, moduleColumn, numberColumn),
-             {module, version});
+        execAction(QStringLiteral("INSERT INTO %1 (%2, %3) VALUES (?, ?)")
+                       .arg(table, moduleColumn, numberColumn),
+                   {module, version});
     else
-        exec(QStringLiteral("UPDATE %1 SET %2 = ? WHERE %3 = ?")
-                 .arg(table, numberColumn, moduleColumn),
-             {version, module});
+        execAction(QStringLiteral("UPDATE %1 SET %2 = ? WHERE %3 = ?")
+                       .arg(table, numberColumn, moduleColumn),
+                   {version, module});
 }
 
 QSqlDatabase CSchemaInstaller::database()
@@ -406,6 +482,19 @@ QSqlDatabase CSchemaInstaller::database()
         throw VxError(QStringLiteral("Die Verbindung zur Datenbank ist nicht geöffnet."));
     m_connection.RestoreSession();
     return m_connection.Database();
+}
+
+QString CSchemaInstaller::tableHeldText(const QString &table) const
+{
+    const QString which = table.isEmpty() ? QStringLiteral("eine Tabelle")
+                                          : QStringLiteral("die Tabelle „%1“").arg(table);
+    return QStringLiteral("Die Datenbanktabellen des Moduls „%1“ konnten nicht eingerichtet "
+                          "werden: Die Datenbank hat %2 nicht innerhalb von %3 Sekunden "
+                          "freigegeben, weil eine andere Verbindung sie benutzt hat. Es wurde "
+                          "nichts daran verändert; der nächste Programmstart holt die Umstellung "
+                          "nach.")
+        .arg(m_module, which)
+        .arg(m_tableWaitSeconds);
 }
 
 QString CSchemaInstaller::refusedText() const
@@ -427,10 +516,10 @@ void CSchemaInstaller::exec(const QString &sql, const QVariantList &binds)
     }
 }
 
-void CSchemaInstaller::execAction(const QString &sql)
+void CSchemaInstaller::execAction(const QString &sql, const QVariantList &binds)
 {
     try {
-        statementSession().Run(sql, {}, refusedText());
+        statementSession().Run(sql, binds, refusedText());
     } catch (const VxError &) {
         qCWarning(lcSql).noquote() << "schema statement failed:" << sql;
         throw;
@@ -439,6 +528,12 @@ void CSchemaInstaller::execAction(const QString &sql)
 
 QVariant CSchemaInstaller::selectValue(const QString &sql, const QVariantList &binds)
 {
-    QSqlQuery query = m_connection.Run(sql, binds, refusedText());
+    return selectValue(m_connection, sql, binds);
+}
+
+QVariant CSchemaInstaller::selectValue(CSqlConnection &session, const QString &sql,
+                                       const QVariantList &binds)
+{
+    QSqlQuery query = session.Run(sql, binds, refusedText());
     return query.next() ? query.value(0) : QVariant();
 }

@@ -2,26 +2,30 @@
 
 #include "sql/CDbSchema.h"
 
+#include <QHash>
 #include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class CDriverInfo;
 class CSqlConnection;
 
-// Shown while an installation waits for another program's upgrade of the same database (the
-// schema lock): made with the reason when the wait begins, told by Waiting between the
-// questions for the lock, gone once the lock is had or the wait has ended.
-class CSchemaLockWait
+// Shown while a start waits for the database's tables: for another program's upgrade of the
+// same database (the schema lock), or for its own upgrade, whose statements may run for minutes
+// over the rows of a grown office. Made with the reason when the wait begins, told by Waiting
+// between the questions for the lock and between the upgrade's statements, gone once the lock
+// is had or the upgrade has ended.
+class CSchemaWait
 {
 public:
-    virtual ~CSchemaLockWait() = default;
+    virtual ~CSchemaWait() = default;
     virtual void Waiting() {}
 };
-using SchemaLockWaitNotice = std::function<std::unique_ptr<CSchemaLockWait>(const QString &reason)>;
+using SchemaWaitNotice = std::function<std::unique_ptr<CSchemaWait>(const QString &reason)>;
 
 // Creates a module's tables and views in an empty database and upgrades an older one, version
 // by version, keeping one row per module in the table "BsSchemaVersion". Running it again on a
@@ -38,7 +42,10 @@ using SchemaLockWaitNotice = std::function<std::unique_ptr<CSchemaLockWait>(cons
 // Where the server does not roll DDL back and the driver gives the upgrade an answer bound of
 // its own (CDriverInfo::UpgradeAnswerBoundSeconds), the module's statements run on a session
 // of their own opened with that bound: an index built over millions of rows outlasts the
-// connection's answer bound, and a statement cut there would be run again at every start.
+// connection's answer bound, and a statement cut there would be run again at every start. That
+// session holds the schema lock and writes the version and seed rows too, so that the lock
+// lasts exactly as long as the statements it guards: a connection lost meanwhile gives no other
+// program the lock while an index is still being built for this one.
 class CSchemaInstaller
 {
 public:
@@ -61,13 +68,22 @@ public:
     // The schemas of RegisterDbSchema, in registration order.
     void InstallRegistered();
 
-    // 0 when the module has never been installed.
+    // 0 when the module has never been installed. Read anew at every call.
     int InstalledVersion(const QString &module);
-    // Asked when an installation of this process has to wait for the schema lock (the program
-    // shows its busy window); none: nothing is shown.
-    static void SetLockWaitNotice(SchemaLockWaitNotice notice);
-    // The reason of that wait as the user is told it.
+    // Reads the tables the database holds and the versions of all modules at once, so that the
+    // Install calls after it pass over every module at its version without asking the server
+    // again (a start asks for a few dozen modules). A module with an upgrade due reads its
+    // version again under the schema lock, as without it.
+    void ReadInstalledState();
+    // Whether the database held no table at all when the state was read.
+    bool HeldNoTables() const { return m_state && m_state->tables.isEmpty(); }
+    // Asked when an installation of this process has to wait for the schema lock or upgrades a
+    // module (the program shows its busy window); none: nothing is shown. Only asked on the
+    // application's thread, where windows live.
+    static void SetWaitNotice(SchemaWaitNotice notice);
+    // The reasons of those waits as the user is told them.
     static QString LockWaitText();
+    static QString UpgradeText(const QString &module);
     // The schema statements of the last Install call, in the order they ran.
     const QStringList &ExecutedStatements() const { return m_executed; }
 
@@ -75,31 +91,52 @@ private:
     void installLocked(const CDbSchema &schema);
     // Raises VxError when the database holds a newer version of the module than the program.
     void checkNotNewer(const CDbSchema &schema, int installed) const;
-    void acquireLock(const QString &module);
+    void acquireLock(CSqlConnection &session, const QString &module);
     void runActions(const CDbSchema &schema, const QList<CDbSchemaAction> &actions);
+    void runAction(const CDbSchema &schema, const CDbSchemaAction &action);
     void insertSeedRows(const CDbSchema &schema);
     QStringList seedKey(const CDbSchema &schema, const CDbSeedRow &row);
     bool alreadyThere(const CDbSchemaAction &action);
     void checkViewReads(const CDbSchema &schema, const QString &viewName);
     // QSql::Views: whether a view of that name exists; QSql::AllTables: a table or a view.
     bool tableExists(const QString &table, QSql::TableType type = QSql::Tables);
+    // The module's version as the state read before says, else as the database holds it now.
+    int knownVersion(const QString &module);
     void ensureVersionTable();
     void writeVersion(const QString &module, int version, bool firstRow);
     void installUnit(const CDbSchema &schema);
     // The database for the catalogue questions of Qt's driver, on an open session.
     QSqlDatabase database();
     void exec(const QString &sql, const QVariantList &binds = {});
-    // A statement of the module's tables and views, on statementSession().
-    void execAction(const QString &sql);
+    // A statement of the module's tables, views, seed and version rows, on statementSession().
+    void execAction(const QString &sql, const QVariantList &binds = {});
     QVariant selectValue(const QString &sql, const QVariantList &binds = {});
+    QVariant selectValue(CSqlConnection &session, const QString &sql,
+                         const QVariantList &binds = {});
     QString refusedText() const;
+    // The refusal of a statement that waited its bound for another session's hold on the
+    // table; empty table: one the statement (an upgrade step) does not name.
+    QString tableHeldText(const QString &table) const;
+    // The notice with the reason, when one is set and this is the application's thread.
+    static std::unique_ptr<CSchemaWait> showWait(const QString &reason);
     // The session the module's statements run on: the connection itself, or the upgrade's
     // session of its own, opened at its first use and closed when the module is done.
     CSqlConnection &statementSession();
 
     CSqlConnection &m_connection;
     std::unique_ptr<CSqlConnection> m_upgradeSession;
+    // How long the upgrade session's statements wait for a table another session holds.
+    int m_tableWaitSeconds = 0;
     const CDriverInfo &m_driver;
     QString m_module; // the module being installed, for the messages
     QStringList m_executed;
+    CSchemaWait *m_upgradeShown = nullptr; // while the module's upgrade is shown
+    // What ReadInstalledState read: the tables (lower case) and the versions by module (lower
+    // case), kept up to date with what this installer does.
+    struct InstalledState
+    {
+        QStringList tables;
+        QHash<QString, int> versions;
+    };
+    std::optional<InstalledState> m_state;
 };

@@ -135,6 +135,9 @@ struct CStmt::Writer
     // Set for the bound form: values are collected here and written as "?".
     QVariantList *values = nullptr;
     QList<qsizetype> *maskedValues = nullptr;
+    // The made values of the bound form while every value so far was made.
+    CMadeValues *made = nullptr;
+    bool allMade = true;
     const CStmtParams *params = nullptr;
     // Set while the right side of a typed pattern is written: texts become LikePattern.
     bool likePattern = false;
@@ -246,6 +249,30 @@ CStmtAttribute *CStmt::SetLiteral(const QString &name, const Variant &value)
     RemoveAttribute(name);
     CStmtAttribute *attribute = AddAttribute(name, true);
     attribute->AddItem(StmtItemKind::Literal, QString(), value);
+    return attribute;
+}
+
+CStmtAttribute *CStmt::SetMadeLiteral(const QString &name, const CMadeValue &value)
+{
+    RemoveAttribute(name);
+    CStmtAttribute *attribute = AddAttribute(name, true);
+    attribute->AddMadeLiteral(value);
+    return attribute;
+}
+
+CStmtAttribute *CStmt::SetMadeList(const QString &name, const CMadeValues &values)
+{
+    if (values.isEmpty())
+        throw VxError(QStringLiteral("Die Liste „%1“ der Anweisung ist leer.").arg(name));
+    RemoveAttribute(name);
+    CStmtAttribute *attribute = AddAttribute(name, true);
+    attribute->AddItem(StmtItemKind::OpenBracket, QString());
+    for (qsizetype i = 0; i < values.size(); ++i) {
+        if (i > 0)
+            attribute->AddItem(StmtItemKind::Text, QString(), QStringLiteral(", "));
+        attribute->AddMadeLiteral(values[i]);
+    }
+    attribute->AddItem(StmtItemKind::CloseBracket, QString());
     return attribute;
 }
 
@@ -417,19 +444,21 @@ CStmtParams &CStmt::GetParams()
     // set a parameter must not silently turn that parameter into NULL.
     const CStmtParams previous = std::move(m_params);
     m_params.Clear();
-    auto add = [this, &previous](const QString &name, const Variant &value) {
+    auto add = [this, &previous](const QString &name, const Variant &value,
+                                 const std::optional<CMadeValue> &made) {
         const CStmtParam *old = previous.FindParamExact(name);
-        m_params.Add(name, old ? old->Value : value);
+        CStmtParam &param = m_params.Add(name, old ? old->Value : value);
+        param.Made = old ? old->Made : made;
     };
     auto addAll = [&add](CStmt *sub) {
         for (const CStmtParam &p : sub->GetParams())
-            add(p.Name, p.Value);
+            add(p.Name, p.Value, p.Made);
     };
 
     for (const auto &a : m_attributes) {
         for (const auto &item : a->Items()) {
             if (item->ItemKind() == StmtItemKind::Param)
-                add(item->Value().toString(), Variant());
+                add(item->Value().toString(), Variant(), std::nullopt);
             else if (item->ItemKind() == StmtItemKind::SubStmt && item->SubStmt())
                 addAll(item->SubStmt());
         }
@@ -444,7 +473,7 @@ CStmtParams &CStmt::GetParams()
         for (const auto &v : m_values) {
             for (const auto &item : v->Items()) {
                 if (item->ItemKind() == StmtItemKind::Param)
-                    add(item->Value().toString(), Variant());
+                    add(item->Value().toString(), Variant(), std::nullopt);
             }
         }
     }
@@ -630,7 +659,7 @@ QSqlQuery CStmt::ExecBound(CSqlConnection &connection, const CStmtBoundSql &boun
 
 // --- Text ----------------------------------------------------------------------------------
 
-void CStmt::writeValue(Writer &w, const Variant &value, bool masked)
+void CStmt::writeValue(Writer &w, const Variant &value, bool masked, const CMadeValue *made)
 {
     if (w.likePattern && Var::isText(value)) {
         const QString pattern = LikePattern(value.toString());
@@ -638,6 +667,12 @@ void CStmt::writeValue(Writer &w, const Variant &value, bool masked)
         writeValue(w, pattern);
         w.likePattern = true;
         return;
+    }
+    if (w.bound() && w.allMade) {
+        if (made && !Var::isArray(value))
+            w.made->append(*made);
+        else
+            w.allMade = false;
     }
     if (!w.bound()) {
         w << (masked ? MaskedValueText() : FormatValue(value));
@@ -680,7 +715,7 @@ void CStmt::writeItem(Writer &w, const CStmtAttributeItem &item, bool allowBrack
         }
         break;
     case StmtItemKind::Literal:
-        writeValue(w, item.Value(), item.Masked());
+        writeValue(w, item.Value(), item.Masked(), item.Made());
         break;
     case StmtItemKind::Param: {
         const QString name = item.Value().toString();
@@ -693,7 +728,7 @@ void CStmt::writeItem(Writer &w, const CStmtAttributeItem &item, bool allowBrack
             throw VxError(QStringLiteral("Der Parameter „%1“ fehlt in der Parameterliste der "
                                          "Anweisung.")
                               .arg(name));
-        writeValue(w, p->Value);
+        writeValue(w, p->Value, false, p->MadeValue());
         break;
     }
     case StmtItemKind::AllColumns:
@@ -1039,9 +1074,13 @@ CStmtBoundSql CStmt::GetBoundSql(const CStmtParams &params) const
     Writer w;
     w.values = &result.values;
     w.maskedValues = &result.maskedValues;
+    w.made = &result.madeValues;
     w.params = &params;
     writeStatement(w);
     result.sql = std::move(w.sql);
+    result.allMade = w.allMade;
+    if (!w.allMade)
+        result.madeValues.clear();
     return result;
 }
 
@@ -1119,6 +1158,8 @@ void CStmt::copyItems(CStmt *outer, const CStmtAttribute &source, CStmtAttribute
             CopyDefinition(outer, sub, raw, false);
         } else if (item->ItemKind() == StmtItemKind::SubStmt) {
             continue;
+        } else if (item->Made()) {
+            added = target.AddMadeLiteral(*item->Made());
         } else {
             added = target.AddItem(item->ItemKind(), item->TableAlias(), item->Value());
         }

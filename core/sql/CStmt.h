@@ -28,8 +28,16 @@ struct CStmtBoundSql
     QString sql;
     QVariantList values;
     QList<qsizetype> maskedValues;
+    // Set by CStmt::GetBoundSql when every value is one the program made
+    // (CStmt::SetMadeLiteral, CStmtParams::SetMadeValue; a statement without values too): then
+    // madeValues holds them in the order of `values`.
+    bool allMade = false;
+    CMadeValues madeValues;
 
     bool IsMasked(qsizetype index) const { return maskedValues.contains(index); }
+    // Whether the statement may be sent with its values written in (MadeSql).
+    bool AllMade() const { return allMade && madeValues.size() == values.size(); }
+    CMadeSql MadeSql() const { return {sql, madeValues}; }
 };
 
 // One SELECT, UPDATE, INSERT or DELETE statement as an object model: a main table with joins,
@@ -68,6 +76,13 @@ public:
     // does), so a second call replaces the value instead of adding a second item. Conditions
     // are added by the caller, e.g. AddCondition(column, "=", name).
     CStmtAttribute *SetLiteral(const QString &name, const Variant &value);
+    // The same for a value the program made itself (a key, a kind, a day it computed): a
+    // statement whose every value is made may go as one text statement with its values written
+    // in (CStmtBoundSql::allMade). Values a user typed or a file brought use SetLiteral.
+    CStmtAttribute *SetMadeLiteral(const QString &name, const CMadeValue &value);
+    // A bracketed list of made values for "IN" (AddCondition(column, "IN", name)), as
+    // SetLiteral with a list gives one of bound values. At least one value.
+    CStmtAttribute *SetMadeList(const QString &name, const CMadeValues &values);
 
     // Left and right are attribute names; a comparison naming an unknown attribute or operator
     // is not added (no error). Returns the entry added, or none.
@@ -209,7 +224,8 @@ private:
     static void writeComparison(Writer &w, const CStmtCondition &c);
     static void writeConditions(Writer &w,
                                 const std::vector<std::unique_ptr<CStmtCondition>> &list);
-    static void writeValue(Writer &w, const Variant &value, bool masked = false);
+    static void writeValue(Writer &w, const Variant &value, bool masked = false,
+                           const CMadeValue *made = nullptr);
     static QString literalText(const CStmtAttributeItem &item);
     static QString literalText(const CStmtAttribute &attribute, bool withSelectName);
     std::vector<CStmtAttribute *>

@@ -80,6 +80,13 @@ CStmtAttributeItem *CStmtAttribute::AddItem(int kind, const QString &tableAlias,
     return appendItem(kind, tableAlias, Variant(), std::move(subStmt));
 }
 
+CStmtAttributeItem *CStmtAttribute::AddMadeLiteral(const CMadeValue &value)
+{
+    CStmtAttributeItem *item = appendItem(StmtItemKind::Literal, QString(), value.Value(), nullptr);
+    item->m_made = value;
+    return item;
+}
+
 CStmtAttributeItem *CStmtAttribute::appendItem(int kind, const QString &tableAlias,
                                                const Variant &value, std::unique_ptr<CStmt> subStmt)
 {

@@ -1,10 +1,12 @@
 #pragma once
 
+#include "MadeSql.h"
 #include "Variant.h"
 
 #include <QString>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 class CStmt;
@@ -64,6 +66,8 @@ public:
     // value is still bound and run as it is.
     bool Masked() const { return m_masked; }
     void SetMasked(bool masked) { m_masked = masked; }
+    // A literal the program made (CStmt::SetMadeLiteral): the value it was made of, else none.
+    const CMadeValue *Made() const { return m_made ? &*m_made : nullptr; }
     CStmtAttribute *Attribute() const { return m_attribute; }
 
     // The item's SQL text with values written as literals.
@@ -81,6 +85,7 @@ private:
     std::unique_ptr<CStmt> m_subStmt;
     bool m_bracketed = true;
     bool m_masked = false;
+    std::optional<CMadeValue> m_made;
 };
 
 // A named expression of a statement: a select item, a condition operand, an UPDATE operand or
@@ -109,6 +114,8 @@ public:
     // Appends a sub-statement item; the statement is taken over.
     CStmtAttributeItem *AddItem(int kind, const QString &tableAlias,
                                 std::unique_ptr<CStmt> subStmt);
+    // Appends a literal item of a value the program made (CStmt::SetMadeLiteral).
+    CStmtAttributeItem *AddMadeLiteral(const CMadeValue &value);
 
     // The attribute's SQL text with values written as literals; with the select name, " as "
     // and the name follow.

@@ -5,7 +5,7 @@
 
 CStmtParam &CStmtParams::Add(const QString &name, const Variant &value)
 {
-    m_items.append(CStmtParam{name, value});
+    m_items.append(CStmtParam{name, value, std::nullopt});
     return m_items.last();
 }
 
@@ -40,12 +40,31 @@ CStmtParam &CStmtParams::ParamByName(const QString &name)
         QStringLiteral("Der Parameter „%1“ ist in der Anweisung nicht vorhanden.").arg(name));
 }
 
+const CMadeValue *CStmtParam::MadeValue() const
+{
+    return Made && Made->Value() == Value ? &*Made : nullptr;
+}
+
 bool CStmtParams::SetValue(const QString &name, const Variant &value)
 {
     bool found = false;
     for (CStmtParam &p : m_items) {
         if (NameFold::same(p.Name, name)) {
             p.Value = value;
+            p.Made.reset();
+            found = true;
+        }
+    }
+    return found;
+}
+
+bool CStmtParams::SetMadeValue(const QString &name, const CMadeValue &value)
+{
+    bool found = false;
+    for (CStmtParam &p : m_items) {
+        if (NameFold::same(p.Name, name)) {
+            p.Value = value.Value();
+            p.Made = value;
             found = true;
         }
     }
@@ -55,7 +74,9 @@ bool CStmtParams::SetValue(const QString &name, const Variant &value)
 void CStmtParams::AssignValues(const CStmtParams &source)
 {
     for (CStmtParam &p : m_items) {
-        if (const CStmtParam *s = source.FindParam(p.Name))
+        if (const CStmtParam *s = source.FindParam(p.Name)) {
             p.Value = s->Value;
+            p.Made = s->Made;
+        }
     }
 }

@@ -1,9 +1,12 @@
 #pragma once
 
+#include "MadeSql.h"
 #include "Variant.h"
 
 #include <QList>
 #include <QString>
+
+#include <optional>
 
 // One named statement parameter with its current value (Empty until a caller sets it; an Empty
 // or Null value is written as NULL).
@@ -11,6 +14,12 @@ struct CStmtParam
 {
     QString Name;
     Variant Value;
+    // Set with the value by CStmtParams::SetMadeValue: the value the program made it of.
+    std::optional<CMadeValue> Made;
+
+    // The made value while Value is still what it was made of (a value assigned afterwards is
+    // not), else none.
+    const CMadeValue *MadeValue() const;
 };
 
 // The parameters of a statement in the order their items appear. Names may repeat (a parameter
@@ -43,6 +52,9 @@ public:
     // Gives every parameter of that name the value, so that repeated names cannot disagree;
     // false when there is none.
     bool SetValue(const QString &name, const Variant &value);
+    // The same with a value the program made: the statement may then be sent with its values
+    // written in (CStmtBoundSql::allMade).
+    bool SetMadeValue(const QString &name, const CMadeValue &value);
     // Takes over the value of every parameter of `source` whose name occurs here.
     void AssignValues(const CStmtParams &source);
 

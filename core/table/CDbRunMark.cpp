@@ -10,6 +10,8 @@
 #include <QRandomGenerator>
 #include <QSqlError>
 
+#include <algorithm>
+
 using namespace CoreSchema;
 
 namespace {
@@ -20,8 +22,10 @@ const QString WriteSql = QStringLiteral("UPDATE %1 SET %2 = ?, %3 = CURRENT_TIME
 const QString InsertSql =
     QStringLiteral("INSERT INTO %1 (%2, %3, %4, %5) VALUES (?, ?, ?, CURRENT_TIMESTAMP)")
         .arg(RunMarkTable, RunMarkRun, RunMarkNumber, RunMarkFence, RunMarkTime);
-const QString FenceSql = QStringLiteral("UPDATE %1 SET %2 = %2 + 1 WHERE %3 = ?")
-                             .arg(RunMarkTable, RunMarkFence, RunMarkRun);
+// A sign of life of the run as well: its row is kept KeptDays from here.
+const QString FenceSql =
+    QStringLiteral("UPDATE %1 SET %2 = %2 + 1, %3 = CURRENT_TIMESTAMP WHERE %4 = ?")
+        .arg(RunMarkTable, RunMarkFence, RunMarkTime, RunMarkRun);
 const QString ReadSql =
     QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?").arg(RunMarkNumber, RunMarkTable, RunMarkRun);
 
@@ -41,12 +45,17 @@ void rollbackQuietly(CSqlConnection &connection)
 } // namespace
 
 CDbRunMark::CDbRunMark(CSqlConnection &connection, const CDriverInfo &driver)
-    : QObject(&connection), m_connection(connection), m_beginSql(driver.BeginTransactionSql())
+    : QObject(&connection), m_connection(connection), m_beginSql(driver.BeginTransactionSql()),
+      m_run(newRun())
 {
-    // 128 random bits: two runs never meet, whatever the number of advisers and starts.
+}
+
+// 128 random bits: two runs never meet, whatever the number of advisers and starts.
+QString CDbRunMark::newRun()
+{
     const quint64 high = QRandomGenerator::system()->generate64();
     const quint64 low = QRandomGenerator::system()->generate64();
-    m_run = QStringLiteral("%1%2").arg(high, 16, 16, QChar(u'0')).arg(low, 16, 16, QChar(u'0'));
+    return QStringLiteral("%1%2").arg(high, 16, 16, QChar(u'0')).arg(low, 16, 16, QChar(u'0'));
 }
 
 void CDbRunMark::Begin(CSqlConnection &connection, const CDriverInfo &driver)
@@ -106,92 +115,125 @@ bool CDbRunMark::start()
     return true;
 }
 
+void CDbRunMark::PrepareWrite()
+{
+    if (std::find(m_pending.cbegin(), m_pending.cend(), m_run) == m_pending.cend())
+        return;
+    // The run is taken only once its row is there: a write under a run without a row could
+    // never be settled.
+    const QString run = newRun();
+    m_connection.Run(InsertSql, {run, 0, 0});
+    qCInfo(lcSql) << "run" << m_run << "has a lost answer pending; writes go on as run" << run;
+    m_run = run;
+}
+
+// Written with every writing transaction: the run's code and the number are the program's own,
+// so on a server far away the mark costs one round trip.
 qint64 CDbRunMark::Write()
 {
     const qint64 number = ++m_last;
-    QSqlQuery &update = m_connection.PreparedQuery(WriteSql);
-    update.bindValue(0, number);
-    update.bindValue(1, m_run);
-    if (!update.exec())
-        m_connection.RaiseFailure(update.lastError(), MarkRefusedText);
-    if (update.numRowsAffected() == 0) {
-        QSqlQuery &insert = m_connection.PreparedQuery(InsertSql);
-        insert.bindValue(0, m_run);
-        insert.bindValue(1, number);
-        insert.bindValue(2, 0);
-        if (!insert.exec())
-            m_connection.RaiseFailure(insert.lastError(), MarkRefusedText);
-    }
+    const CMadeValue run = CMadeValue::Name(m_run);
+    if (m_connection.RunMade({WriteSql, {number, run}}, MarkRefusedText).numRowsAffected() == 0)
+        m_connection.RunMade({InsertSql, {run, number, 0}}, MarkRefusedText);
     return number;
 }
 
 void CDbRunMark::NoteLost(qint64 number)
 {
-    m_pending = number;
+    m_pending.insert(number, m_run);
     m_lastLost = number;
     qCInfo(lcSql) << "answer of transaction" << number << "of run" << m_run << "lost";
 }
 
-void CDbRunMark::SettlePending()
-{
-    if (m_pending == 0)
-        return;
-    const qint64 number = m_pending;
-    const bool stored = fence(number);
-    m_settled.insert(number, stored);
-    m_pending = 0;
-    qCInfo(lcSql) << "lost answer of transaction" << number
-                  << "settled:" << (stored ? "stored" : "not stored");
-}
-
 CDbRunMark::Outcome CDbRunMark::OutcomeOf(qint64 number)
 {
-    if (number > 0 && number == m_pending) {
+    if (m_pending.contains(number)) {
         // Alone: a transaction of a caller open on the connection would take the fence in.
         if (m_connection.InTransaction())
-            return Outcome::Unknown;
-        try {
-            SettlePending();
-        } catch (const VxError &error) {
-            qCWarning(lcSql).noquote() << "lost answer not settled:" << error.message();
-            return Outcome::Unknown;
-        }
+            m_why.insert(number, Unsettled::NotNow);
+        else
+            settle(number);
     }
-    const auto settled = m_settled.constFind(number);
-    if (settled == m_settled.constEnd())
-        return Outcome::Unknown;
-    return *settled ? Outcome::Stored : Outcome::NotStored;
+    return m_settled.value(number, Outcome::Unknown);
+}
+
+CDbRunMark::Unsettled CDbRunMark::WhyUnknown(qint64 number) const
+{
+    return m_why.value(number, Unsettled::NotNow);
+}
+
+void CDbRunMark::settle(qint64 number)
+{
+    Fenced fenced = Fenced::StillOpen;
+    try {
+        fenced = fence(number, m_pending.value(number));
+    } catch (const VxError &error) {
+        qCWarning(lcSql).noquote() << "lost answer not settled:" << error.message();
+        m_why.insert(number, Unsettled::NotNow);
+        return;
+    }
+    switch (fenced) {
+    case Fenced::StillOpen:
+        qCWarning(lcSql) << "lost transaction" << number << "still open on the server";
+        m_why.insert(number, Unsettled::StillOpen);
+        return;
+    case Fenced::MarkGone:
+        // Never to be read: kept so, and asked no more.
+        m_settled.insert(number, Outcome::Unknown);
+        m_why.insert(number, Unsettled::MarkGone);
+        break;
+    case Fenced::Stored:
+        m_settled.insert(number, Outcome::Stored);
+        break;
+    case Fenced::NotStored:
+        m_settled.insert(number, Outcome::NotStored);
+        break;
+    }
+    m_pending.remove(number);
+    qCInfo(lcSql) << "lost answer of transaction" << number << "settled:"
+                  << (fenced == Fenced::Stored      ? "stored"
+                      : fenced == Fenced::NotStored ? "not stored"
+                                                    : "its mark is gone");
 }
 
 // A lock wait that ends the fence means that the lost transaction is still open on the server:
 // a half-open session whose end the server had not taken when the new session was opened. It
 // is ended on its server (as RestoreSession does) and the fence runs once more; both attempts
-// are bounded by the lock wait (CSqlConnection::LockWaitSeconds). Raises what the fence meets.
-bool CDbRunMark::fence(qint64 number)
+// are bounded by the lock wait (CSqlConnection::LockWaitSeconds). Where it cannot be ended, the
+// second wait would wait for the same lock: it stays open. Raises what else the fence meets.
+CDbRunMark::Fenced CDbRunMark::fence(qint64 number, const QString &run)
 {
     try {
-        return fenceOnce(number);
+        return fenceOnce(number, run);
     } catch (const VxConflictError &error) {
         qCInfo(lcSql).noquote() << "fence waited for the lost transaction:" << error.message();
     }
-    m_connection.EndLostSession();
-    return fenceOnce(number);
+    if (!m_connection.EndLostSession())
+        return Fenced::StillOpen;
+    try {
+        return fenceOnce(number, run);
+    } catch (const VxConflictError &error) {
+        qCInfo(lcSql).noquote() << "fence waited again:" << error.message();
+    }
+    return Fenced::StillOpen;
 }
 
-bool CDbRunMark::fenceOnce(qint64 number)
+CDbRunMark::Fenced CDbRunMark::fenceOnce(qint64 number, const QString &run)
 {
     // A new session when the lost one is not replaced yet.
     m_connection.RestoreSession();
     m_connection.StartTransaction(m_beginSql);
-    qint64 held = 0;
+    qint64 held = -1;
     try {
-        QSqlQuery fenced = m_connection.Run(FenceSql, {m_run});
+        QSqlQuery fenced = m_connection.Run(FenceSql, {run});
         if (fenced.numRowsAffected() == 0) {
-            // No row: the lost transaction (which would have written it) is not stored. The
-            // fence writes the row all the same, so that the lost one cannot commit after it.
-            m_connection.Run(InsertSql, {m_run, 0, 1});
+            // No row: removed by another program's login after the run was not seen for
+            // KeptDays, which may have been after the lost transaction stored it. The fence
+            // writes the row all the same, so that a lost transaction still open (which wrote
+            // the row anew) cannot commit after it.
+            m_connection.Run(InsertSql, {run, 0, 1});
         } else {
-            QSqlQuery read = m_connection.Run(ReadSql, {m_run});
+            QSqlQuery read = m_connection.Run(ReadSql, {run});
             held = read.next() ? read.value(0).toLongLong() : 0;
         }
         m_connection.Commit();
@@ -199,12 +241,14 @@ bool CDbRunMark::fenceOnce(qint64 number)
         rollbackQuietly(m_connection);
         throw;
     }
+    if (held < 0)
+        return Fenced::MarkGone;
     if (held > number) {
-        // Later transactions of the run are written only after this one was settled.
+        // A run writes no more once one of its transactions is pending.
         throw VxError(QStringLiteral("Die Kennzeichnung des Speicherns ist widersprüchlich (%1 "
                                      "nach %2).")
                           .arg(held)
                           .arg(number));
     }
-    return held == number;
+    return held == number ? Fenced::Stored : Fenced::NotStored;
 }

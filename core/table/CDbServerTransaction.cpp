@@ -35,10 +35,10 @@ void CDbServerTransaction::begin(const CDriverInfo *driver)
 {
     if (m_connection->InTransaction())
         return;
-    // A lost answer of the run is settled before this transaction takes the next number, which
-    // would replace the mark that tells it.
+    // A lost answer of the run pending: this transaction is marked under a new run, so that its
+    // number does not replace the mark that tells, and it does not wait for that answer.
     if (CDbRunMark *mark = CDbRunMark::Of(*m_connection))
-        mark->SettlePending();
+        mark->PrepareWrite();
     m_connection->StartTransaction(driver ? driver->BeginTransactionSql() : QString());
     m_owns = true;
 }
@@ -72,6 +72,14 @@ void CDbServerTransaction::Commit()
             db.rollback();
         throw;
     }
+}
+
+CDbRunMark::Outcome CDbServerTransaction::SettleLostCommit() const
+{
+    CDbRunMark *mark = m_connection ? CDbRunMark::Of(*m_connection) : nullptr;
+    if (!mark || m_mark <= 0)
+        return CDbRunMark::Outcome::Unknown;
+    return mark->OutcomeOf(m_mark);
 }
 
 QString CDbServerTransaction::OutcomeUnknownMessage()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "table/CDbRunMark.h"
+
 #include <QString>
 #include <QtGlobal>
 
@@ -16,10 +18,11 @@ class QString;
 // Number counters drawn inside the scope see the open transaction on the connection and
 // join it, so a rolled-back save gives its numbers back as well.
 //
-// Where the run marks its writes (CDbRunMark: MariaDB), a scope that begins a transaction first
-// settles a transaction of the run whose answer was lost, and its Commit() writes the run's
-// mark inside the transaction before the COMMIT: whether a COMMIT whose answer is lost stored
-// anything is read from that mark (Mark(), CDbRunMark::OutcomeOf).
+// Where the run marks its writes (CDbRunMark: MariaDB), a scope that begins a transaction is
+// marked under a new run while one of the run's answers is lost and not settled
+// (CDbRunMark::PrepareWrite), and its Commit() writes the run's mark inside the transaction
+// before the COMMIT: whether a COMMIT whose answer is lost stored anything is read from that
+// mark (Mark(), CDbRunMark::OutcomeOf).
 class CDbServerTransaction
 {
 public:
@@ -45,6 +48,10 @@ public:
     bool Owns() const { return m_owns; }
     // The number of the run's mark this scope's Commit() wrote (0: none).
     qint64 Mark() const { return m_mark; }
+    // After Commit() raised VxSaveOutcomeUnknownError: whether the transaction is stored, read
+    // from its mark (CDbRunMark::OutcomeOf, whose fence runs on a new session). Unknown where
+    // the transaction wrote no mark or the fence gets no answer.
+    CDbRunMark::Outcome SettleLostCommit() const;
 
 private:
     void begin(const CDriverInfo *driver);

@@ -147,7 +147,16 @@ void CDbTable::loadDbColumnDefs()
     CSqlConnection *connection = Connection();
     if (!connection || !connection->IsConnected())
         return;
-    const QSqlRecord record = connection->Database().record(m_tableName);
+    // A catalogue question like every statement: a session found lost is opened anew first
+    // (inside the unit that lost it, the loss is told instead). The driver answers a failed
+    // question with no columns rather than an error: no columns are asked for once more after a
+    // statement, which finds a loss nobody has met yet and opens a new session.
+    connection->RestoreSession();
+    QSqlRecord record = connection->Database().record(m_tableName);
+    if (record.isEmpty()) {
+        connection->Run(QStringLiteral("SELECT 1"));
+        record = connection->Database().record(m_tableName);
+    }
     const QList<CDbSchema> schemas = knownSchemas();
     for (int i = 0; i < record.count(); ++i) {
         const QSqlField field = record.field(i);

@@ -4,6 +4,7 @@
 #include "Variant.h"
 #include "sql/CStmt.h"
 #include "support/WindowMessages.h"
+#include "table/CDbRunMark.h"
 
 #include <QEvent>
 #include <QHash>
@@ -14,6 +15,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -76,6 +78,9 @@ struct CDbTableRelCondition
     QString DetailColumn;
 };
 
+// The rows of a detail read ahead for many master rows at once (CDbTable::SetReadDetailsAhead).
+struct CDbTableRowsAhead;
+
 // A detail table related to its master by pairs of key columns. The master holds it; creating
 // it makes it the detail's master relation.
 class CDbTableRelation
@@ -90,6 +95,8 @@ public:
     QPointer<CDbTable> Detail; // not owned
     QString Name;
     std::vector<CDbTableRelCondition> Conditions;
+    // While the master reads its details ahead: the detail's rows read last, by key.
+    std::shared_ptr<const CDbTableRowsAhead> Ahead;
 };
 
 // A blob or memo value waiting in a client-side transaction for the row it belongs to.
@@ -273,11 +280,16 @@ public:
     // tells what was typed since; a unit's rollback then ends it through the commit's steps,
     // and cancelling the record shows the stored rows. Not stored (also a record whose outcome
     // is known): the discard goes ahead. Unknown: the fence got no answer (the database cannot
-    // be reached), or the save wrote no mark.
+    // be reached, or the save's transaction is still open there), the save's mark is gone, or
+    // the save wrote no mark (WhyOutcomeUnknown).
     // SettleInsertedRow: the record just posted inside a server transaction of the caller
     // whose COMMIT went without an answer, settled by that transaction's mark.
     enum class SavedOutcome { Stored, NotStored, Unknown };
     SavedOutcome SettleUnknownOutcome();
+    // Why the outcome of the record's last save is still not known (SettleUnknownOutcome or a
+    // write answered so): the database out of reach, the save's transaction still open there,
+    // or its mark gone for good.
+    CDbRunMark::Unsettled WhyOutcomeUnknown() const;
     // A command about to write on a table whose last write on its own had an unknown outcome
     // and whose record has gone since (Cancel keeps the outcome): settled first. True when it
     // is stored: the table is read again, so that it lists the stored row, and the command
@@ -358,6 +370,15 @@ public:
     // Relates a table object that stays owned by its creator.
     void AddRelation(CDbTable *detail, const Variant &detailKeys, const Variant &masterKeys,
                      const QString &name);
+    // For a run over many rows of this table that reads details of each row, and details of
+    // those (a contract's account and the account's bank): while `rows` is above 0, a detail
+    // related by one key column that is to follow the current row reads its rows for this and
+    // the next rows (up to `rows` of them) with one statement, keeps them, and is filled from
+    // them, without the server, for each of those rows, as a read would fill it (its own
+    // details follow its current row). A detail filled so reads its own details the same way,
+    // for all the rows read with it. What was read is what the database held then: for runs
+    // that change none of the details. 0 ends it and forgets what was read.
+    void SetReadDetailsAhead(int rows);
 
     // --- value lists, sorting and sorted search ---
     void TakeSnapshot(CDbTableFieldValues &list) const;
@@ -407,6 +428,10 @@ public:
     bool WritesEnabled() const { return m_writesEnabled; }
     void SetWritesEnabled(bool on) { m_writesEnabled = on; }
     bool NoMasterConditions() const { return m_noMasterConditions; }
+    // Whether the rows are those read for the master's current row: the table was read with the
+    // relation's values the master's current row has now, and nothing but that read has put
+    // rows in (emptied, searched or opened without reading: no). False without a master.
+    bool ReadForCurrentMaster() const;
     void SetNoMasterConditions(bool on) { m_noMasterConditions = on; }
     bool ImplicitKey() const { return m_implicitKey; }
     void SetImplicitKey(bool on) { m_implicitKey = on; }
@@ -611,6 +636,13 @@ private:
     // The reading of this table failed: its details are closed (their rows belong to another
     // record), and its commands learn that it was not read.
     void noteFailedRead() noexcept;
+    // A detail not read when its master's record changed (the reading of a detail before it
+    // failed): closed and unread like one whose reading failed, unless its rows are being
+    // edited or belong to an open transaction.
+    void leaveUnread() noexcept;
+    // `follow`: the details follow the current record first; `work` runs also when one of
+    // them could not be read, whose failure is raised after it.
+    void followRecordThen(bool follow, const std::function<void()> &work);
     std::unique_ptr<CStmt> selectStatement(bool forFieldDefs);
     CSqlSelectLease runSelect(CStmt &select, bool noRows);
     void rebuildColumns(const QSqlRecord &record);
@@ -687,6 +719,8 @@ private:
     // Stored, not stored, or not known now, by the mark of the record's transaction; the fence
     // runs where it is pending (CDbRunMark::OutcomeOf).
     static UnitReadBack settleUnknownWrite(const CDbTableUnknownWrite &record);
+    // Why settleUnknownWrite answered Unreadable.
+    static CDbRunMark::Unsettled whyUnreadable(const CDbTableUnknownWrite &record);
     // Before the next write of a record whose last save had an unknown outcome: settled first.
     // Still unknown raises so; another user's change raises the conflict; stored: the rows it
     // sent leave the unit's caches and what it sent becomes the edit start, so that the
@@ -730,6 +764,8 @@ private:
     void collectTransactionTables(std::vector<CDbTable *> &tables);
     void applyProgramOrder();
     size_t trailingDeletesStart() const;
+    // Whether change-log or archive rows of the table wait in its registry for the commit.
+    bool logRowsCached();
     void runCacheEntries(size_t from, size_t to);
     void finishCommit();
     void takeBackRefusedPost();
@@ -740,6 +776,17 @@ private:
     // before its next command (readAgainIfDue); `tell`: the failure is raised as the window's
     // message, else logged.
     void readStoredUnitAgain(const QList<QPointer<CDbTable>> &unit, bool tell);
+    // The unit's tables, whose rows could not be read: emptied but for this one and those being
+    // edited, and read again before their next command.
+    void noteUnitUnread(const QList<QPointer<CDbTable>> &unit);
+    // A step after the commit of a unit whose save before was found stored and which wrote
+    // what was typed since: its rows as the database holds them now, another user's change
+    // since included; a read that fails is missing from the stored unit.
+    void readCommittedUnitAgain(const QList<QPointer<CDbTable>> &unit);
+    // The rows of a unit whose save was refused or of unknown outcome, read again after the
+    // discard's rollback. A rollback completes on the client: a read that fails leaves the unit
+    // unread (noteUnitUnread), and the discard then says so (Cancel).
+    void readUnitAgainAfterDiscard(const QList<QPointer<CDbTable>> &unit) noexcept;
     void readAgainIfDue();
     // The single flag per group: the group of the row just written when it carries the flag,
     // and the conflict message when a group written since the last check holds the flag on a
@@ -752,7 +799,18 @@ private:
     void checkFlaggedGroupsNow();
     // Relations.
     bool relationNeedsRefresh(const CDbTableRelation &relation) const;
+    // The master's values of the relation a read of this detail restricts to; none without a
+    // master or where its conditions are left out.
+    std::optional<QVariantList> masterValuesOfRead() const;
     void refreshRelation(CDbTableRelation &relation);
+    // Reading details ahead: fills the detail from the rows read ahead for the current row's
+    // key, reading them first where they are not read yet; false where the relation is not
+    // read ahead (more than one key column, a Null key, a detail without its master's
+    // conditions).
+    bool fillFromRowsAhead(CDbTableRelation &relation);
+    std::shared_ptr<const CDbTableRowsAhead> readRowsAhead(const CDbTableRelation &relation,
+                                                           const Variant &key);
+    void stopReadingAhead();
     void detailDestroyed(QObject *detail);
 
     void fire(const CDbTableNotify &handler)
@@ -779,6 +837,12 @@ private:
     std::vector<std::unique_ptr<CDbTableRelation>> m_relations;
     std::vector<std::unique_ptr<CDbTable>> m_relatedTables;
     bool m_refreshDetailsEnabled = true;
+    // Reading details ahead (SetReadDetailsAhead): the rows ahead of the current one, on the
+    // table of the run; on a detail filled from rows read ahead, all the rows read with it;
+    // on a detail reading them, its master's key values to read.
+    int m_readAheadRows = 0;
+    std::shared_ptr<const CDataSetRows> m_rowsReadWith;
+    QVariantList m_masterValuesAhead;
     std::unique_ptr<CDbTableColumns> m_calcColumns;
     std::unique_ptr<CDbTableColumns> m_lookupColumns;
     std::unique_ptr<CDbTableLstEvtMaps> m_listeners;
@@ -787,6 +851,9 @@ private:
     bool m_queryMode = false;
     bool m_readFailed = false;
     bool m_searchFailed = false;
+    // The master's values of the relation the rows were read for (OpenCursor), while nothing
+    // but reading has put rows in (ReadForCurrentMaster).
+    std::optional<QVariantList> m_readForMaster;
     CDbTableDataSafe m_dataSafe;
     // Query-by-example keeps the rows of before apart from the transaction's copy, so that a
     // search inside a transaction does not change what a rollback restores.
@@ -862,6 +929,8 @@ private:
     // answer was lost and the database was asked (the text; "gelöscht" for a deletion).
     bool m_postStored = false;
     QString m_postSettled;
+    // What the last discard could not read again (the window's message), empty when it could.
+    QString m_notReadAfterDiscard;
     QPointer<CDbTableInstanceMgr> m_registry;
     mutable quint64 m_flagsGeneration = 0;
     mutable std::vector<quint8> m_fieldFlags;

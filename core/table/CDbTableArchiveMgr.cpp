@@ -305,7 +305,11 @@ std::unique_ptr<CStmt> CDbTableArchiveMgr::BuildArchiveFilterStmt(const QString 
             ->AddItem(StmtItemKind::Column, QString(), QString::number(number));
         stmt->AddAttribute(ArchiveObjName, true)
             ->AddItem(StmtItemKind::Column, alias, ArchiveObjName);
-        stmt->SetLiteral(QStringLiteral("Val_ObjName"), objectName);
+        // The name of a table of the program: made by it, unless it is no plain name.
+        if (CMadeValue::IsName(objectName))
+            stmt->SetMadeLiteral(QStringLiteral("Val_ObjName"), CMadeValue::Name(objectName));
+        else
+            stmt->SetLiteral(QStringLiteral("Val_ObjName"), objectName);
         stmt->AddCondition(ArchiveObjName, QStringLiteral("="), QStringLiteral("Val_ObjName"));
         stmt->AddCondition(QString(), QString(), QString(), StmtCondKind::And);
         stmt->AddAttribute(ArchiveRootId, true)

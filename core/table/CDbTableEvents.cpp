@@ -1,5 +1,6 @@
 #include "table/CDbTable.h"
 
+#include "CShowingRows.h"
 #include "table/CDbTablePrivate.h"
 
 #include <exception>
@@ -59,13 +60,41 @@ void CDbTable::DoAfterOpen()
         return;
     {
         CDbTableInternalUpdate internal(*this);
+        const CShowingRows showing; // the first row again, as the opening worked it out
         First();
         const CObjectInfoMgr *info = CDbSession::Current()->GetObjectInfoMgr();
         ShowArchivedRows(info && info->HasOption(CObjectInfoMgr::OptShowArchived), false);
     }
-    CurrentRecordChanged();
-    AfterOpenHook();
-    callListeners(EvAfterOpen);
+    followRecordThen(true, [this] {
+        AfterOpenHook();
+        callListeners(EvAfterOpen);
+    });
+}
+
+// The details follow the current record; the table's own work and the forms' run also when a
+// detail could not be read (it stays unread and shows nothing), and that failure is raised
+// after them, so that the window is set up for the rows it shows.
+void CDbTable::followRecordThen(bool follow, const std::function<void()> &work)
+{
+    std::exception_ptr details;
+    if (follow) {
+        try {
+            CurrentRecordChanged();
+        } catch (const VxError &) {
+            details = std::current_exception();
+        }
+    }
+    if (!details)
+        return work();
+    try {
+        work();
+    } catch (const VxError &error) {
+        // Most likely the same outage met again, or the unread details met: the reading's
+        // failure is the one told.
+        qCWarning(lcSql).noquote() << "work after a failed reading of the details of" << m_tableName
+                                   << "failed:" << error.message();
+    }
+    std::rethrow_exception(details);
 }
 
 void CDbTable::DoBeforeClose()
@@ -276,10 +305,13 @@ void CDbTable::DoAfterCancel()
             GotoBookmark(position);
         m_returning = false;
     }
-    CurrentRecordChanged();
-    AfterCancelHook();
-    callListeners(EvAfterCancel);
-    m_scrollAllowed = false;
+    // The form's work after the discard (the rollback of its unit) runs also when a detail
+    // cannot be read now.
+    followRecordThen(true, [this] {
+        AfterCancelHook();
+        callListeners(EvAfterCancel);
+        m_scrollAllowed = false;
+    });
 }
 
 void CDbTable::DoBeforeDelete()
@@ -352,10 +384,10 @@ void CDbTable::DoAfterScroll()
         return CClientDataSet::DoAfterScroll();
     if (m_internalUpdate)
         return;
-    if (State() == CDataSetState::Browse)
-        CurrentRecordChanged();
-    AfterScrollHook();
-    callListeners(EvAfterScroll);
+    followRecordThen(State() == CDataSetState::Browse, [this] {
+        AfterScrollHook();
+        callListeners(EvAfterScroll);
+    });
 }
 
 void CDbTable::DoAfterRefresh()

@@ -174,21 +174,27 @@ CSqlSelectLease CDbTable::runSelect(CStmt &select, bool noRows)
     CSqlSelectLease lease;
     bool ok;
     QElapsedTimer waited;
+    // Where preparing would cost round trips of its own, a read without values, or with values
+    // the program made only, goes as one text statement.
+    const CDriverInfo *driver = Driver();
+    const bool asText =
+        !connection->KeepsPreparedSelects() &&
+        (bound.values.isEmpty() || (bound.AllMade() && driver && driver->SendsMadeSqlAsText()));
     // A read that finds its session lost runs once more on a new one where nothing ties it to
     // the old (CSqlConnection::MayRunAgain): no row has been handed on yet.
     for (bool first = true;; first = false) {
         waited.start();
-        if (bound.values.isEmpty() && !connection->KeepsPreparedSelects()) {
+        if (asText) {
             QSqlQuery direct(connection->Database());
             direct.setForwardOnly(true);
-            ok = direct.exec(bound.sql);
+            ok = direct.exec(bound.values.isEmpty() ? bound.sql
+                                                    : driver->MadeSqlText(bound.MadeSql()));
             lease = CSqlSelectLease(nullptr, bound.sql, std::move(direct), false);
         } else {
             lease = connection->LeaseSelect(bound.sql);
             ok = lease.Prepared();
             if (ok) {
                 QSqlQuery &query = lease.Query();
-                const CDriverInfo *driver = Driver();
                 for (qsizetype i = 0; i < bound.values.size(); ++i)
                     query.bindValue(int(i),
                                     driver ? driver->BindValue(bound.values[i]) : bound.values[i]);
@@ -293,6 +299,7 @@ void CDbTable::rebuildColumns(const QSqlRecord &record)
 
 void CDbTable::OpenCursor()
 {
+    m_readForMaster.reset();
     if (m_tableName.isEmpty() || m_queryMode || m_internalUpdate || m_writing) {
         if ((FieldDefs().isEmpty() || FieldCount() == 0) && !m_dataColumns->IsEmpty())
             SetFieldDefs(fieldDefsFromColumns());
@@ -301,6 +308,7 @@ void CDbTable::OpenCursor()
     }
 
     try {
+        std::optional<QVariantList> readFor = masterValuesOfRead();
         std::unique_ptr<CStmt> select = selectStatement(false);
         CSqlSelectLease lease = runSelect(*select, false);
         QSqlQuery &query = lease.Query();
@@ -310,6 +318,7 @@ void CDbTable::OpenCursor()
         applyReadOnlyFlags();
         LoadFromQuery(query);
         query.finish();
+        m_readForMaster = std::move(readFor);
     } catch (...) {
         noteFailedRead();
         throw;
@@ -321,6 +330,21 @@ void CDbTable::OpenCursor()
 
 namespace {
 
+// Closes the table's rows; false (and logged) where that fails.
+bool closeRows(CDbTable &table) noexcept
+{
+    try {
+        table.Close();
+        return true;
+    } catch (const VxError &error) {
+        qCWarning(lcSql).noquote()
+            << "rows of" << table.TableName() << "not closed:" << error.message();
+    } catch (...) {
+        qCWarning(lcSql).noquote() << "rows of" << table.TableName() << "not closed";
+    }
+    return false;
+}
+
 // The details of a table whose reading failed, and theirs, still hold the rows of the record
 // shown before: they belong to no record of the table now and are closed (rows being edited
 // and rows of an open transaction are the user's work and stay).
@@ -331,14 +355,7 @@ void closeDetailsOf(const CDbTable &master) noexcept
         CDbTable *detail = relation ? relation->Detail.data() : nullptr;
         if (!detail || !detail->Active() || detail->IsEditing() || detail->InTransaction())
             continue;
-        try {
-            detail->Close();
-        } catch (const VxError &error) {
-            qCWarning(lcSql).noquote()
-                << "rows of" << detail->TableName() << "not closed:" << error.message();
-        } catch (...) {
-            qCWarning(lcSql).noquote() << "rows of" << detail->TableName() << "not closed";
-        }
+        closeRows(*detail);
         closeDetailsOf(*detail);
     }
 }
@@ -355,6 +372,12 @@ void CDbTable::noteFailedRead() noexcept
     } catch (...) {
         qCWarning(lcSql).noquote() << "commands of" << m_tableName << "not updated";
     }
+}
+
+void CDbTable::leaveUnread() noexcept
+{
+    if (Active() && !IsEditing() && !InTransaction() && closeRows(*this))
+        noteFailedRead();
 }
 
 void CDbTable::numberImplicitKey()
@@ -567,6 +590,7 @@ void CDbTable::RefreshRecord(const QString &keyNames, bool notify)
 
 void CDbTable::EmptyTable()
 {
+    m_readForMaster.reset();
     if (IsEditing()) {
         CDbTableInternalUpdate internal(*this);
         Cancel();

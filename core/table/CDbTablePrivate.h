@@ -158,6 +158,60 @@ inline QString UnknownSaveOutcome(const CSqlConnection *connection)
                        "die Datenbank wieder erreichbar ist. Was schon gespeichert ist, wird "
                        "dabei erkannt und nicht ein zweites Mal gespeichert."));
 }
+// A save or a deletion whose answer was lost and whose outcome its mark cannot tell although the
+// database is reachable (CDbRunMark::Unsettled): its transaction still open there, or its mark
+// gone for good, where nothing is sent again on a guess. `earlier`: told at a later write of the
+// record (the save before), else right after the loss. Empty where the database is out of reach,
+// which each road tells in its own words.
+inline QString UnsettledOutcomeText(const CSqlConnection *connection, bool deletion,
+                                    CDbRunMark::Unsettled why, bool earlier)
+{
+    const QString lead =
+        earlier ? QString() : LostAnswerClause(connection, deletion) + QStringLiteral(". ");
+    switch (why) {
+    case CDbRunMark::Unsettled::NotNow:
+        break;
+    case CDbRunMark::Unsettled::StillOpen:
+        return lead +
+               QStringLiteral(
+                   "Die Datenbank ist erreichbar, hält die %1 unterbrochene Verbindung aber noch "
+                   "offen, und das Programm kann sie nicht beenden: %2, lässt sich erst "
+                   "feststellen, wenn die Datenbank sie beendet hat. Sie tut das von selbst, "
+                   "wenn die Verbindung einige Stunden ungenutzt war; Ihr Datenbankadministrator "
+                   "kann sie früher beenden. %3")
+                   .arg(!earlier   ? QStringLiteral("dabei")
+                        : deletion ? QStringLiteral("beim vorigen Löschen")
+                                   : QStringLiteral("beim vorigen Speichern"),
+                        deletion ? QStringLiteral("ob der Datensatz gelöscht ist")
+                                 : QStringLiteral("ob die Änderungen gespeichert sind"),
+                        deletion ? QStringLiteral("Löschen Sie ihn später erneut; ist er schon "
+                                                  "gelöscht, wird das erkannt.")
+                                 : QStringLiteral("Ihre Eingaben sind erhalten: speichern Sie "
+                                                  "später erneut; was schon gespeichert ist, "
+                                                  "wird dabei erkannt und nicht ein zweites Mal "
+                                                  "gespeichert."));
+    case CDbRunMark::Unsettled::MarkGone:
+        return lead +
+               QStringLiteral("Die Datenbank ist erreichbar, aber %1, lässt sich nicht mehr "
+                              "feststellen: die Kennzeichnung, an der das Programm das erkennt, "
+                              "ist nicht mehr vorhanden. %2")
+                   .arg(deletion  ? (earlier ? QStringLiteral("ob der Datensatz beim vorigen "
+                                                               "Löschen gelöscht wurde")
+                                             : QStringLiteral("ob der Datensatz gelöscht ist"))
+                        : earlier ? QStringLiteral("ob die Änderungen beim vorigen Speichern "
+                                                   "gespeichert wurden")
+                                  : QStringLiteral("ob die Änderungen gespeichert sind"),
+                        deletion ? QStringLiteral("Bitte laden Sie die Daten neu und prüfen Sie, "
+                                                  "ob er noch da ist, bevor Sie ihn erneut "
+                                                  "löschen.")
+                                 : QStringLiteral("Damit nichts doppelt gespeichert wird, werden "
+                                                  "sie nicht erneut gespeichert. Bitte verwerfen "
+                                                  "Sie die Änderungen, prüfen Sie in den neu "
+                                                  "geladenen Daten, was gespeichert ist, und "
+                                                  "geben Sie ein, was fehlt."));
+    }
+    return QString();
+}
 inline const QString StoredBeforeText =
     QStringLiteral("Er war schon beim vorigen Speichern vollständig gespeichert worden; es wurde "
                    "nichts ein zweites Mal gespeichert.");

@@ -28,6 +28,15 @@ const QString StillUnknownText = QStringLiteral(
     "wurden, lässt sich weiterhin nicht feststellen. Ihre Eingaben sind erhalten: speichern Sie "
     "erneut, sobald die Datenbank wieder erreichbar ist.");
 
+// A write that only deleted rows (a statement of its own counts as one) is told as a deletion.
+bool sentOnlyDeletions(const CDbTableUnknownWrite &record)
+{
+    return !record.rows.empty() &&
+           std::all_of(record.rows.begin(), record.rows.end(), [](const auto &row) {
+               return row.sent.change == DbRowChange::Deleted || row.sent.change < 0;
+           });
+}
+
 const QString NotReadAgainText = QStringLiteral(
     "Die gespeicherten Daten konnten danach nicht neu gelesen werden; sie werden vor "
     "Ihrer nächsten Aktion neu gelesen.");
@@ -228,6 +237,18 @@ CDbTable::UnitReadBack CDbTable::settleUnknownWrite(const CDbTableUnknownWrite &
     return UnitReadBack::Unreadable;
 }
 
+CDbRunMark::Unsettled CDbTable::whyUnreadable(const CDbTableUnknownWrite &record)
+{
+    return record.run && record.mark > 0 ? record.run->WhyUnknown(record.mark)
+                                         : CDbRunMark::Unsettled::NotNow;
+}
+
+CDbRunMark::Unsettled CDbTable::WhyOutcomeUnknown() const
+{
+    return m_outcomeUnknown && m_unknownWrite ? whyUnreadable(*m_unknownWrite)
+                                              : CDbRunMark::Unsettled::NotNow;
+}
+
 void CDbTable::forgetUnknownWrite()
 {
     m_outcomeUnknown = false;
@@ -313,8 +334,11 @@ bool CDbTable::unknownWriteStored()
         return false;
     }
     switch (settleUnknownWrite(*m_unknownWrite)) {
-    case UnitReadBack::Unreadable:
-        throw VxSaveOutcomeUnknownError(StillUnknownText);
+    case UnitReadBack::Unreadable: {
+        const QString told = UnsettledOutcomeText(Connection(), sentOnlyDeletions(*m_unknownWrite),
+                                                  whyUnreadable(*m_unknownWrite), true);
+        throw VxSaveOutcomeUnknownError(told.isEmpty() ? StillUnknownText : told);
+    }
     case UnitReadBack::NotStored:
         forgetUnknownWrite();
         return false;
@@ -334,11 +358,7 @@ bool CDbTable::settleBeforeWrite(int change)
     dropSentEntries(*record);
     forgetUnknownWrite();
     qCInfo(lcSql) << "unknown outcome of a save of" << m_tableName << "settled: stored";
-    const bool deletion =
-        !record->rows.empty() &&
-        std::all_of(record->rows.begin(), record->rows.end(), [](const auto &row) {
-            return row.sent.change == DbRowChange::Deleted || row.sent.change < 0;
-        });
+    const bool deletion = sentOnlyDeletions(*record);
     const auto keyed = std::find_if(record->rows.begin(), record->rows.end(),
                                     [](const auto &row) { return !row.sent.key.empty(); });
     if (deletion) {
@@ -535,18 +555,54 @@ void CDbTable::readStoredUnitAgain(const QList<QPointer<CDbTable>> &unit, bool t
                 table->m_readAgain.clear();
         return;
     } catch (const VxError &error) {
-        for (const QPointer<CDbTable> &table : unit) {
-            if (!table)
-                continue;
-            table->m_readAgain = unit;
-            if (table != this && !table->IsEditing())
-                table->EmptyDataSet();
-        }
+        noteUnitUnread(unit);
         const QString told = StoredIncompleteMessage(NotReadAgainText, error.message());
         if (tell)
             throw VxStoredIncompleteError(told);
         qCWarning(lcSql).noquote() << told;
     }
+}
+
+void CDbTable::noteUnitUnread(const QList<QPointer<CDbTable>> &unit)
+{
+    for (const QPointer<CDbTable> &table : unit) {
+        if (!table)
+            continue;
+        table->m_readAgain = unit;
+        if (table != this && !table->IsEditing())
+            table->EmptyDataSet();
+    }
+}
+
+void CDbTable::readUnitAgainAfterDiscard(const QList<QPointer<CDbTable>> &unit) noexcept
+{
+    QString reason;
+    try {
+        reloadAfterRefusedCommit(unit);
+        return;
+    } catch (const VxError &error) {
+        reason = NeutralReasonAfterStore(error);
+    } catch (...) {
+        // Told without a reason.
+    }
+    RunCleanup(QStringLiteral("noting the unit of %1 unread").arg(m_tableName),
+               [this, &unit] { noteUnitUnread(unit); });
+    m_notReadAfterDiscard =
+        reason.isEmpty() ? NotReadAgainText
+                         : NotReadAgainText + QStringLiteral("\nTechnischer Grund: ") + reason;
+    qCWarning(lcSql).noquote() << m_notReadAfterDiscard;
+}
+
+void CDbTable::readCommittedUnitAgain(const QList<QPointer<CDbTable>> &unit)
+{
+    RunAfterCommit(NotReadAgainText, [this, &unit] {
+        try {
+            reloadAfterRefusedCommit(unit);
+        } catch (const VxError &) {
+            noteUnitUnread(unit);
+            throw;
+        }
+    });
 }
 
 void CDbTable::readAgainIfDue()

@@ -220,6 +220,12 @@ size_t CDbTable::trailingDeletesStart() const
     return start;
 }
 
+bool CDbTable::logRowsCached()
+{
+    return m_registered && m_registry &&
+           (m_registry->CachedChangeCount(this) > 0 || m_registry->CachedArchiveCount(this) > 0);
+}
+
 void CDbTable::runCacheEntries(size_t from, size_t to)
 {
     for (size_t i = from; i < to; ++i) {
@@ -393,6 +399,12 @@ void CDbTable::CommitTransaction()
         return;
     }
 
+    // Called again after its outcome was not known (no post in between, which would have
+    // settled it): settled first, as a post is, so that a stored unit is not sent a second
+    // time. Still unknown raises so; stored leaves only what was kept since in the caches.
+    if (m_outcomeUnknown)
+        settleBeforeWrite(DbRowChange::Updated);
+
     CommitRun run;
     collectTransactionTables(run.tables);
     CommitRun *const outer = t_commitRun;
@@ -427,18 +439,26 @@ void CDbTable::CommitTransaction()
         std::all_of(run.tables.begin(), run.tables.end(),
                     [](const CDbTable *t) { return t->m_transactionCache.empty(); });
     const bool storedEarlier = std::exchange(m_storedBefore, false) && nothingLeft;
-    // A unit found stored whose statements have all left the caches (kept as stored at a
-    // discard, or ended as stored after the conflict it met): what it sent is in the database
-    // with everything its server transaction wrote before the COMMIT, so nothing goes to the
-    // server again, and no outage can refuse it; it ends as its commit would have ended, with
-    // the steps after it.
-    const bool nothingToSend = m_unitStored && nothingLeft;
+    // A unit with nothing to write (saved with nothing changed, or found stored with all its
+    // statements gone from the caches: kept as stored at a discard, ended as stored after the
+    // conflict it met, settled above) sends nothing: no transaction that only sets the mark,
+    // which an outage could leave unknown or refuse, and nothing of a stored unit's server
+    // transaction (what it wrote before the COMMIT) a second time. It ends as its commit would
+    // have ended, with the steps after it.
+    const bool nothingToSend =
+        nothingLeft &&
+        (m_unitStored || std::none_of(run.tables.begin(), run.tables.end(),
+                                      [](CDbTable *t) { return t->logRowsCached(); }));
+    // Found stored with something typed since (changed by another user meanwhile, or kept at
+    // a discard and saved with "Ja"): the window shows the rows as the database holds them
+    // once that is written.
+    const bool readAfter = m_unitStored && !nothingLeft && m_transactionOwner;
     try {
         if (nothingToSend) {
             for (CDbTable *table : run.tables)
                 if (table != this)
                     run.finished.push_back(table);
-            stored = true;
+            stored = m_unitStored || !connection->InTransaction();
         } else {
             // Everything or nothing: a failing statement rolls the server back, and every table
             // keeps its cache and its data safe, so the user can save again or discard.
@@ -499,8 +519,12 @@ void CDbTable::CommitTransaction()
             // a mark nothing can, and the next save writes it anew.
             m_outcomeUnknown = true;
             m_unknownWrite.reset();
+            const QString unsettled =
+                UnsettledOutcomeText(connection, deletion, whyUnreadable(*record), false);
             if (lost.mark > 0)
                 m_unknownWrite = std::move(record);
+            if (!unsettled.isEmpty())
+                throw VxSaveOutcomeUnknownError(unsettled);
             if (deletion)
                 throw VxSaveOutcomeUnknownError(QStringLiteral(
                     "Die Verbindung zur Datenbank wurde beim Löschen unterbrochen, und ob der "
@@ -556,6 +580,10 @@ void CDbTable::CommitTransaction()
     // Every table of the unit leaves its transaction before any step runs: a step that fails
     // (a calculated field's read on a lost session) finds the unit stored, never a record to
     // take back into its insert or edit.
+    QList<QPointer<CDbTable>> unit;
+    if (readAfter)
+        for (CDbTable *table : run.tables)
+            unit.append(table);
     for (const QPointer<CDbTable> &table : run.finished)
         if (table)
             table->finishCommit();
@@ -586,6 +614,8 @@ void CDbTable::CommitTransaction()
         RunAfterCommit({}, [this] { DoTransactionCommited(); });
     }
     RunAfterCommit({}, [this] { RecalcFields(); });
+    if (readAfter && stored)
+        readCommittedUnitAgain(unit);
     restoreWork.dismiss();
     t_afterCommit = outerWork;
     if (work.firstFailure)
@@ -807,6 +837,5 @@ void CDbTable::RollbackTransaction()
     m_joinedTables.clear();
     m_statementCached = false;
     if (reload)
-        rollbackStep(*this, "reading the unit again",
-                     [this, &unit] { reloadAfterRefusedCommit(unit); });
+        readUnitAgainAfterDiscard(unit);
 }

@@ -426,8 +426,12 @@ void CDbTable::settleLostPost(int change, bool rowWritten, qint64 mark)
     // is told in the words of a unit's.
     m_outcomeUnknown = true;
     m_unknownWrite.reset();
+    const QString unsettled =
+        UnsettledOutcomeText(Connection(), deletion, whyUnreadable(*record), false);
     if (mark > 0)
         m_unknownWrite = std::move(record);
+    if (!unsettled.isEmpty())
+        throw VxSaveOutcomeUnknownError(unsettled);
     throw VxSaveOutcomeUnknownError(
         deletion ? LostAnswerText(Connection(), true,
                                   QStringLiteral(", und ob der Datensatz gelöscht ist, lässt "
@@ -942,12 +946,23 @@ void CDbTable::Cancel()
 {
     // A record whose save was found stored after all: the stored row is shown again.
     const bool reload = std::exchange(m_reloadAfterCancel, false) && !m_inTransaction;
-    CClientDataSet::Cancel();
+    m_notReadAfterDiscard.clear();
+    try {
+        CClientDataSet::Cancel();
+    } catch (const VxError &) {
+        // A detail's reading after the discard met the same outage as the unit's: told once.
+        if (m_notReadAfterDiscard.isEmpty() || IsEditing())
+            throw;
+        throw VxError(std::exchange(m_notReadAfterDiscard, QString()));
+    }
     m_editStartValues.reset();
     m_storedInsert = false;
     // A write of unknown outcome is not forgotten with its record: the next write of the table
     // settles it first (settleBeforeWrite, SettleEarlierWrite).
     if (reload)
-        RunCleanup(QStringLiteral("reading %1 again").arg(m_tableName),
-                   [this] { reloadAfterRefusedCommit({}); });
+        readUnitAgainAfterDiscard({this});
+    // The rows shown are those of before the discard's reading failed: said so, and read again
+    // before the next command.
+    if (!m_notReadAfterDiscard.isEmpty())
+        throw VxError(std::exchange(m_notReadAfterDiscard, QString()));
 }

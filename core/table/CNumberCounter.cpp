@@ -9,6 +9,7 @@
 #include "table/CDbSession.h"
 #include "table/CObjectInfoMgr.h"
 
+#include <QElapsedTimer>
 #include <QRandomGenerator>
 #include <QSet>
 #include <QSqlError>
@@ -21,9 +22,11 @@
 
 namespace {
 
-// How often a draw that lost a race for a lock (a deadlock victim, a busy SQLite file) starts
-// over before the error reaches the caller.
-constexpr int MaxAttempts = 20;
+// The back-off after a lost race for a lock (a deadlock victim, a cluster's certification
+// conflict, a busy SQLite file): random up to a limit that doubles from the first to the last,
+// so that a burst of writers on one counter row spreads out instead of meeting again.
+constexpr int FirstBackOffMs = 5;
+constexpr int LastBackOffMs = 1000;
 
 enum class FailureKind { DuplicateKey, Transient, Other };
 
@@ -93,6 +96,20 @@ void run(CSqlConnection &connection, QSqlQuery &query, const QString &sql,
         throw failureOf(connection, query.lastError());
 }
 
+// A statement of the program's own values (CSqlConnection::ExecMade): one round trip on a server
+// far away, prepared once per connection elsewhere.
+QSqlQuery &runMade(CSqlConnection &connection, const CMadeSql &statement)
+{
+    try {
+        const CSqlConnection::MadeRun run = connection.ExecMade(statement);
+        if (!run.ok)
+            throw failureOf(connection, run.query.lastError());
+        return run.query;
+    } catch (const VxError &error) {
+        throw StatementFailure{FailureKind::Other, error.message()};
+    }
+}
+
 // The statement prepared once per connection, run with the values.
 QSqlQuery &runPrepared(CSqlConnection &connection, const QString &sql, const QVariantList &binds)
 {
@@ -138,6 +155,47 @@ int checkedValue(const QVariant &value)
         throw VxConflictError(message);
     throw VxError(message);
 }
+
+// Work in transactions of its own that starts over after a lost race: as long as the conflicts
+// are told at once and the work has not taken its bound in all, waiting a back-off before each
+// new attempt; lock waits end it once they add up to the connection's bound (CSqlRetryBudget).
+class ConflictRetry
+{
+public:
+    ConflictRetry(const CSqlConnection &connection, int boundMs)
+        : m_budget(&connection), m_boundMs(boundMs)
+    {
+        m_started.start();
+    }
+
+    void Attempt()
+    {
+        m_budget.Attempt();
+        ++m_attempt;
+    }
+
+    // Whether the failed attempt is followed by another one, after its back-off.
+    bool Again(const StatementFailure &failure)
+    {
+        if (failure.kind != FailureKind::Transient || m_budget.Spent())
+            return false;
+        const int backOff = QRandomGenerator::global()->bounded(1, m_backOffLimitMs + 1);
+        if (m_started.elapsed() + backOff > m_boundMs)
+            return false;
+        m_backOffLimitMs = std::min(2 * m_backOffLimitMs, LastBackOffMs);
+        QThread::msleep(backOff);
+        return true;
+    }
+
+    int Attempts() const { return m_attempt; }
+
+private:
+    CSqlRetryBudget m_budget;
+    QElapsedTimer m_started;
+    int m_boundMs;
+    int m_attempt = 0;
+    int m_backOffLimitMs = FirstBackOffMs;
+};
 
 void requireConnected(const CSqlConnection &connection)
 {
@@ -210,11 +268,9 @@ int CNumberCounter::draw(const QString &counterName, const std::function<int()> 
         }
     }
 
-    // A conflict told at once (a deadlock, a cluster's certification conflict) is drawn again up
-    // to MaxAttempts; lock waits end the draw once they add up to the bound.
-    CSqlRetryBudget budget(&m_connection);
-    for (int attempt = 1;; ++attempt) {
-        budget.Attempt();
+    ConflictRetry retry(m_connection, m_conflictBoundMs);
+    for (;;) {
+        retry.Attempt();
         try {
             begin();
             const int value = drawInTransaction();
@@ -222,10 +278,10 @@ int CNumberCounter::draw(const QString &counterName, const std::function<int()> 
             return value;
         } catch (const StatementFailure &failure) {
             rollbackQuietly();
-            if (failure.kind != FailureKind::Transient || attempt >= MaxAttempts || budget.Spent())
+            if (!retry.Again(failure))
                 raiseCounterError(counterName, failure);
-            qCDebug(lcSql) << "counter" << counterName << "lost a lock race, attempt" << attempt;
-            QThread::msleep(QRandomGenerator::global()->bounded(1, 5 + 5 * attempt));
+            qCDebug(lcSql) << "counter" << counterName << "lost a lock race, attempt"
+                           << retry.Attempts();
         } catch (...) {
             rollbackQuietly();
             throw;
@@ -243,22 +299,16 @@ void CNumberCounter::EnsureCounter(const QString &counterName, bool systemCounte
         return;
     const QVariantList key{counterName, systemCounter ? 1 : 0};
     try {
-        QSqlQuery select(m_connection.Database());
-        select.setForwardOnly(true);
-        run(m_connection, select,
-            QStringLiteral("SELECT 1 FROM %1 WHERE %2 = ? AND %3 = ?")
-                .arg(m_table, m_nameColumn, m_sysColumn),
-            key);
-        if (select.next())
+        if (exists(counterName, systemCounter ? 1 : 0))
             return;
     } catch (const StatementFailure &failure) {
         raiseCounterError(counterName, failure);
     }
     // Programs creating the same counter at the same moment may meet in a deadlock (or, in a
-    // cluster, at the COMMIT): the loser starts over a few times, as a draw does.
-    CSqlRetryBudget budget(&m_connection);
-    for (int attempt = 1;; ++attempt) {
-        budget.Attempt();
+    // cluster, at the COMMIT): the loser starts over, as a draw does.
+    ConflictRetry retry(m_connection, m_conflictBoundMs);
+    for (;;) {
+        retry.Attempt();
         try {
             begin();
             QSqlQuery insert(m_connection.Database());
@@ -274,14 +324,32 @@ void CNumberCounter::EnsureCounter(const QString &counterName, bool systemCounte
             // Another program created it meanwhile: just as good.
             if (failure.kind == FailureKind::DuplicateKey)
                 return;
-            if (failure.kind != FailureKind::Transient || attempt >= MaxAttempts || budget.Spent())
+            if (!retry.Again(failure))
                 raiseCounterError(counterName, failure);
-            QThread::msleep(QRandomGenerator::global()->bounded(1, 5 + 5 * attempt));
         } catch (...) {
             rollbackQuietly();
             throw;
         }
     }
+}
+
+// A counter named like a table (every table's key counter) is asked with its name written in,
+// as a name of the program: one round trip where a bound statement costs three, at the first
+// write of each table and at every start.
+bool CNumberCounter::exists(const QString &counterName, int sys)
+{
+    const QString sql = QStringLiteral("SELECT 1 FROM %1 WHERE %2 = ? AND %3 = ?")
+                            .arg(m_table, m_nameColumn, m_sysColumn);
+    if (!CMadeValue::IsName(counterName)) {
+        QSqlQuery select(m_connection.Database());
+        select.setForwardOnly(true);
+        run(m_connection, select, sql, {counterName, sys});
+        return select.next();
+    }
+    QSqlQuery &query = runMade(m_connection, {sql, {CMadeValue::Name(counterName), sys}});
+    const bool found = query.next();
+    query.finish();
+    return found;
 }
 
 // The increment and the read of the new value are one statement where the server allows it
@@ -301,7 +369,16 @@ std::optional<int> CNumberCounter::increment(const QVariantList &key, int step)
     const CIncrementSql &returning = step == 1 ? m_increment : m_incrementBy;
     const QVariantList binds = step == 1 ? key : QVariantList{step} + key;
     if (!returning.sql.isEmpty()) {
-        QSqlQuery &query = runPrepared(m_connection, returning.sql, binds);
+        // Counters are named after tables; a name of another shape is bound.
+        const QString name = key.at(0).toString();
+        CMadeValues made;
+        if (CMadeValue::IsName(name)) {
+            made = {CMadeValue::Name(name), key.at(1).toInt()};
+            if (step != 1)
+                made.prepend(step);
+        }
+        QSqlQuery &query = made.isEmpty() ? runPrepared(m_connection, returning.sql, binds)
+                                          : runMade(m_connection, {returning.sql, made});
         if (returning.valueAsInsertId) {
             if (query.numRowsAffected() <= 0)
                 return std::nullopt;

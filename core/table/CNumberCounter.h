@@ -50,6 +50,13 @@ public:
     // that each then waits to upgrade). Nothing while a transaction is open on the connection.
     void EnsureCounter(const QString &counterName, bool systemCounter);
 
+    // How long a draw (or a creation) that meets conflicts told at once (a deadlock, a
+    // cluster's certification conflict) goes on drawing again, its back-offs included: a burst
+    // of writers on one counter row resolves within it. Lock waits end the draw at the
+    // connection's bound already. Settable for tests.
+    static constexpr int DefaultConflictBoundMs = 30000;
+    void SetConflictBoundMs(int boundMs) { m_conflictBoundMs = boundMs; }
+
     // Raises every table counter (system flag 0) that lies below the largest key of its table
     // to that key. Higher counters, counters of empty tables and counters whose table has no
     // primary key the driver can report stay as they are.
@@ -65,6 +72,8 @@ private:
     // The counter raised by `step` and its new value; none when there is no such counter.
     std::optional<int> increment(const QVariantList &key, int step);
     int initialValue(const QString &tableName);
+    // Whether the counter's row exists.
+    bool exists(const QString &counterName, int sys);
     void begin();
     void commit();
     void rollbackQuietly();
@@ -80,6 +89,7 @@ private:
     CIncrementSql m_increment;   // built on the first draw
     CIncrementSql m_incrementBy; // the same with the step bound first
     bool m_incrementKnown = false;
+    int m_conflictBoundMs = DefaultConflictBoundMs;
 };
 
 // The same on the application manager's connection; raises VxError when it is not connected.

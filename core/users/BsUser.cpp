@@ -56,7 +56,7 @@ void BsUser::OpenByLogin(const QString &login, bool activeOnly)
 void BsUser::OpenById(int userId)
 {
     ClearConditions();
-    Stmt()->SetLiteral(ValUserId, userId);
+    Stmt()->SetMadeLiteral(ValUserId, userId);
     Stmt()->AddCondition(UserSchema::UserId, QStringLiteral("="), ValUserId);
     Reopen();
 }
@@ -141,7 +141,7 @@ CAuthRight BsUser::GetAuthRight(const QString &componentName)
     BsAuthRole *role = GetRole();
     if (role->IsEmpty())
         return {};
-    return role->GetAuthKey(componentName)->GetRight();
+    return role->GetAuthRight(componentName);
 }
 
 void BsUser::ReloadRights()

@@ -5,7 +5,9 @@
 
 std::optional<CUserAccount> BsUserDirectory::FindUser(const QString &login)
 {
-    BsUser user;
+    m_found.reset();
+    auto found = std::make_unique<BsUser>();
+    BsUser &user = *found;
     user.OpenByLogin(login, false);
     if (user.IsEmpty())
         return std::nullopt;
@@ -18,12 +20,15 @@ std::optional<CUserAccount> BsUserDirectory::FindUser(const QString &login)
     account.active = user.GetActive() == 1;
     account.employee = user.GetEmployee();
     account.roleId = int(user.FieldByName(QStringLiteral("BsUserRoleId")).AsInteger());
+    m_found = std::move(found);
     return account;
 }
 
 std::unique_ptr<CAppCurrentUser> BsUserDirectory::CreateCurrentUser(const CUserAccount &account)
 {
-    auto user = std::make_unique<BsUser>();
+    std::unique_ptr<BsUser> user =
+        m_found && m_found->GetId() == account.id ? std::move(m_found) : std::make_unique<BsUser>();
+    m_found.reset();
     user->OpenById(account.id);
     return user;
 }

@@ -50,6 +50,45 @@ QString EStCopy::RangeTooWideText(int yearFrom, int yearTo)
         .arg(yearFrom);
 }
 
+namespace {
+
+// "das Jahr 2030", "die Jahre 2028 bis 2029".
+QString yearsText(int first, int last)
+{
+    return first == last ? QStringLiteral("das Jahr %1").arg(first)
+                         : QStringLiteral("die Jahre %1 bis %2").arg(first).arg(last);
+}
+
+} // namespace
+
+QString EStCopy::NotCopiedText(int yearFrom, int year, int yearTo)
+{
+    return QStringLiteral("Die Veranlagung ist in %1 kopiert, in %2 nicht: Die Verbindung zur "
+                          "Datenbank wurde beim Kopieren nach Jahr %3 unterbrochen, und die "
+                          "Datenbank hat diese Kopie nicht gespeichert. Ein erneutes Kopieren "
+                          "ergänzt nur, was fehlt.")
+        .arg(yearsText(yearFrom, year - 1), yearsText(year, yearTo))
+        .arg(year);
+}
+
+QString EStCopy::CopyUnknownText(int yearFrom, int year, int yearTo)
+{
+    QString text =
+        year > yearFrom
+            ? QStringLiteral("Die Veranlagung ist in %1 kopiert; ob sie auch in das "
+                             "Jahr %2 kopiert ist, ")
+                  .arg(yearsText(yearFrom, year - 1))
+                  .arg(year)
+            : QStringLiteral("Ob die Veranlagung in das Jahr %1 kopiert ist, ").arg(year);
+    text += QStringLiteral("lässt sich jetzt nicht feststellen: Die Verbindung zur Datenbank "
+                           "wurde beim Abschließen unterbrochen, und die Datenbank ist nicht "
+                           "erreichbar.");
+    if (year < yearTo)
+        text += QStringLiteral(" In %1 ist nicht kopiert.").arg(yearsText(year + 1, yearTo));
+    return text + QStringLiteral(" Ein erneutes Kopieren ergänzt nur, was fehlt, und verdoppelt "
+                                 "nichts.");
+}
+
 void EStCopy::CheckYears(const EStCopyOptions &options)
 {
     if (options.yearFrom <= 0 || options.yearTo <= 0)
@@ -73,9 +112,17 @@ int CopyAssessmentIntoYears(VxEStVeranlagung &source, const EStCopyOptions &opti
             ProcessEventsWithoutInput();
             sinceEvents.start();
         }
-        {
+        try {
             const CopyCursor cursor;
             source.CopyAssessment(int(year), options.calcOptions, options.userValues);
+        } catch (const VxSessionLostError &) {
+            // Nothing before it copied: the message of the lost session says it all.
+            if (copied == 0)
+                throw;
+            throw VxError(EStCopy::NotCopiedText(options.yearFrom, int(year), options.yearTo));
+        } catch (const VxSaveOutcomeUnknownError &) {
+            throw VxSaveOutcomeUnknownError(
+                EStCopy::CopyUnknownText(options.yearFrom, int(year), options.yearTo));
         }
         ++copied;
     }

@@ -39,6 +39,11 @@ constexpr int MaxYearsAfterFrom = 100;
 QString StepText(int year);
 // "bis:" more than MaxYearsAfterFrom years after "Nach Jahr:".
 QString RangeTooWideText(int yearFrom, int yearTo);
+// The connection lost at the copy into `year`: after the years from yearFrom were copied, the
+// copy into it is not stored (and those after it are not made); or, whatever came before,
+// whether it is stored cannot be told now.
+QString NotCopiedText(int yearFrom, int year, int yearTo);
+QString CopyUnknownText(int yearFrom, int year, int yearTo);
 // Raises MissingYearsText for a year not above 0, then RangeTooWideText for a range too wide.
 void CheckYears(const EStCopyOptions &options);
 } // namespace EStCopy
@@ -48,8 +53,10 @@ void CheckYears(const EStCopyOptions &options);
 // hour-glass during each copy. Between the steps the window's pending events are handled
 // except user input, so that nothing else starts meanwhile. The years are checked
 // (EStCopy::CheckYears) before anything is copied; yearTo below yearFrom copies nothing. An error
-// of a copy ends the loop and reaches the caller; the years before it stay copied. Returns the
-// number of years copied.
+// of a copy ends the loop and reaches the caller; the years before it stay copied. A copy whose
+// COMMIT went without an answer is settled by its mark (CopyAssessment): stored, the loop goes
+// on; not stored or not known, the message says which years are copied (NotCopiedText,
+// CopyUnknownText). Returns the number of years copied.
 int CopyAssessmentIntoYears(VxEStVeranlagung &source, const EStCopyOptions &options,
                             EStCopyProgress &progress);
 

@@ -203,14 +203,14 @@ TFrmVxBenutzerWVL::TFrmVxBenutzerWVL(QWidget *owner) : TFrmBase(owner)
     const bool restrict = GetParamBool(QStringLiteral("PrmRestrictToUser"), false);
     m_users = std::make_unique<BsUser>();
     CStmt &users = *m_users->Stmt();
-    users.SetLiteral(QStringLiteral("Val_BsUserEmployee"), 1);
-    users.SetLiteral(QStringLiteral("Val_BsUserActive"), 1);
+    users.SetMadeLiteral(QStringLiteral("Val_BsUserEmployee"), 1);
+    users.SetMadeLiteral(QStringLiteral("Val_BsUserActive"), 1);
     CAppCurrentUser *user = GetAppManager()->GetUser();
     // The user's own follow-ups are listed even when the user is no employee: the first
     // administrator is none, and in an office of one adviser every follow-up is that user's.
     const bool ownToo = user && user->UserId() > 0;
     if (ownToo) {
-        users.SetLiteral(QStringLiteral("Val_BsUserCurrent"), user->UserId());
+        users.SetMadeLiteral(QStringLiteral("Val_BsUserCurrent"), user->UserId());
         users.AddCondition(QString(), QString(), QString(), StmtCondKind::Open);
         users.AddCondition(QString(), QString(), QString(), StmtCondKind::Open);
     }
@@ -226,7 +226,7 @@ TFrmVxBenutzerWVL::TFrmVxBenutzerWVL(QWidget *owner) : TFrmBase(owner)
         users.AddCondition(QString(), QString(), QString(), StmtCondKind::Close);
     }
     if (restrict && user && user->UserId() > 0 && user->UserEmployee() != 0) {
-        users.SetLiteral(QStringLiteral("Val_BsUserId"), user->UserId());
+        users.SetMadeLiteral(QStringLiteral("Val_BsUserId"), user->UserId());
         addAnd(users);
         users.AddCondition(UserId, QStringLiteral("="), QStringLiteral("Val_BsUserId"));
     }
@@ -457,7 +457,7 @@ bool TFrmVxBenutzerWVL::OpenDueFollowUps(int days)
     CAppCurrentUser *user = GetAppManager()->GetUser();
     if (user && user->UserEmployee() != 0) {
         CStmt &stmt = *m_wvl->Stmt();
-        stmt.SetLiteral(QStringLiteral("Val_VxBenutzerWVLUserId"), user->UserId());
+        stmt.SetMadeLiteral(QStringLiteral("Val_VxBenutzerWVLUserId"), user->UserId());
         addAnd(stmt);
         stmt.AddCondition(QString(), QString(), QString(), StmtCondKind::Open);
         stmt.AddCondition(WVLUserId, QStringLiteral("="),

@@ -1389,7 +1389,9 @@ void TFrmVxPerson::srcSonstTypDataChange()
     if (!m_sonst->IsEditing()) {
         if (!m_sonst->InTransaction()) {
             const int personId = m_person->Active() && !m_person->IsEmpty() ? m_person->GetId() : 0;
-            if (!m_sonst->Active() || m_sonst->IsEmpty() || m_sonst->GetPersonId() != personId)
+            // An empty table tells no person: what it was read for does.
+            if (!m_sonst->Active() || (m_sonst->IsEmpty() ? !m_sonst->ReadForCurrentMaster()
+                                                          : m_sonst->GetPersonId() != personId))
                 m_sonst->Reopen();
         }
         m_extraDataLoaded = false;

@@ -14,6 +14,7 @@
 #include "VxReadmeBlocks.h"
 #include "VxScopedEnv.h"
 #include "VxSessionCutter.h"
+#include "VxTestConnection.h"
 #include "VxTestDatabases.h"
 
 #include <QDirIterator>
@@ -35,10 +36,13 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
 
+#include <atomic>
 #include <functional>
 #include <memory>
+#include <thread>
 
 namespace {
 
@@ -131,6 +135,16 @@ QList<QStringList> readmeServerBlocks()
                           QStringLiteral("Several advisers on one MariaDB server"), 7);
 }
 
+// The texts of a busy window's labels, joined by "|".
+QString busyText(const TFrmAnimateHalvenwerk *busy)
+{
+    QStringList texts;
+    for (const QLabel *label : busy->findChildren<QLabel *>())
+        if (!label->text().isEmpty())
+            texts << label->text();
+    return texts.join(u'|');
+}
+
 // The texts of the busy windows the start showed; calls `seen` once for each new one.
 class BusyWindowWatcher : public QObject
 {
@@ -152,11 +166,7 @@ private:
             if (!busy || !busy->isVisible() || m_windows.contains(busy))
                 continue;
             m_windows << busy;
-            QStringList texts;
-            for (const QLabel *label : busy->findChildren<QLabel *>())
-                if (!label->text().isEmpty())
-                    texts << label->text();
-            m_texts << texts.join(u'|');
+            m_texts << busyText(busy);
             if (m_seen)
                 m_seen(m_texts.last());
         }
@@ -167,6 +177,71 @@ private:
     QStringList m_texts;
     QTimer m_timer;
 };
+
+// A busy window's showing and hiding, told at the moment they happen (an event filter): a
+// window shown only around a statement that blocks the event loop is seen too.
+class BusyWindowEvents : public QObject
+{
+public:
+    using Told = std::function<void(const QString &text)>;
+    BusyWindowEvents(Told shown, Told hidden)
+        : m_shown(std::move(shown)), m_hidden(std::move(hidden))
+    {
+        qApp->installEventFilter(this);
+    }
+    ~BusyWindowEvents() override { qApp->removeEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject *object, QEvent *event) override
+    {
+        auto *busy = qobject_cast<TFrmAnimateHalvenwerk *>(object);
+        if (!busy || event->spontaneous())
+            return false;
+        if (event->type() == QEvent::Show && m_shown)
+            m_shown(busyText(busy));
+        if (event->type() == QEvent::Hide && m_hidden)
+            m_hidden(busyText(busy));
+        return false;
+    }
+
+private:
+    Told m_shown;
+    Told m_hidden;
+};
+
+// A module of the tests whose version 2 adds an index to its table.
+const QString UpgradeModule = QStringLiteral("UpgradeTests");
+
+CDbSchema upgradeSchema(int version)
+{
+    CDbSchema schema(UpgradeModule, version);
+    CDbTableDef &table = schema.AddTable(QStringLiteral("TstUpgrade"))
+                             .Column({QStringLiteral("UpId"), CDbType::Integer(), true})
+                             .Column({QStringLiteral("UpName"), CDbType::Text(40)})
+                             .PrimaryKey({QStringLiteral("UpId")});
+    if (version >= 2)
+        table.Index(QStringLiteral("IxTstUpgradeName"), {QStringLiteral("UpName")}, 2);
+    return schema;
+}
+
+int queryInt(const QSqlDatabase &db, const QString &sql)
+{
+    QSqlQuery q(db);
+    return q.exec(sql) && q.next() ? q.value(0).toInt() : -1;
+}
+
+bool upgradeIndexExists(const QSqlDatabase &db)
+{
+    return queryInt(db, QStringLiteral("SELECT COUNT(*) FROM information_schema.STATISTICS "
+                                       "WHERE TABLE_SCHEMA = DATABASE() AND TABLE_NAME = "
+                                       "'TstUpgrade' AND INDEX_NAME = 'IxTstUpgradeName'")) > 0;
+}
+
+int upgradeVersion(const QSqlDatabase &db)
+{
+    return queryInt(db, QStringLiteral("SELECT BsSchemaVersionNumber FROM BsSchemaVersion WHERE "
+                                       "BsSchemaVersionModule = 'UpgradeTests'"));
+}
 
 } // namespace
 
@@ -188,6 +263,9 @@ private slots:
     void startErrorShownInGerman();
     void serverGoneWhileTheMainWindowIsMade();
     void startWaitsForTheSchemaLockOnlyForAnUpgrade();
+    void startShowsItsUpgrade();
+    void upgradeCutByItsBoundSaysTheTableWasHeld();
+    void upgradeKeepsItsLockWhenTheStartsConnectionIsLost();
     void programEndToEnd();
 
 private:
@@ -196,6 +274,11 @@ private:
     Observation firstStart();
     // The same on the test database of the MariaDB server, through the configuration files.
     Observation firstStartOn(const VxTestDb &mariaDb);
+    // A later start of "chef" on the same configuration; `error`: the start's message box.
+    Observation startAgain(QString &error);
+    // The first start on a MariaDB database, the test module installed at version 1 with two
+    // rows, and version 2 registered for the next start.
+    bool prepareUpgrade(const VxTestDb &mariaDb);
 
     std::unique_ptr<QTemporaryDir> m_base;
     std::unique_ptr<VxScopedEnv> m_env;
@@ -644,19 +727,7 @@ void TestStartup::startWaitsForTheSchemaLockOnlyForAnUpgrade()
         return q.exec(QString::fromLatin1(sql)) && q.next() ? q.value(0).toInt() : -1;
     };
     QCOMPARE(lockAsked("SELECT GET_LOCK(CONCAT('VexaroSchema.', DATABASE()), 0)"), 1);
-    const auto start = [this](QString &error) {
-        Observation seen;
-        MainWindowWatcher watcher(seen);
-        VxModalDriver driver;
-        driver.add("QMessageBox", [&error](QWidget *w) {
-            auto *box = static_cast<QMessageBox *>(w);
-            error = box->text();
-            box->accept();
-        });
-        VexaroApp vexaro(*qApp, {"vexaro", "usr=chef", "pwd=" + Password, "db=1"}, base());
-        seen.exitCode = vexaro.Run();
-        return seen;
-    };
+    const auto start = [this](QString &error) { return startAgain(error); };
 
     {
         BusyWindowWatcher busy;
@@ -690,6 +761,186 @@ void TestStartup::startWaitsForTheSchemaLockOnlyForAnUpgrade()
              qPrintable(busy.texts().first()));
     QVERIFY(mariaDb.db().tables().contains(QStringLiteral("TstLockWait"), Qt::CaseInsensitive));
     otherPc.close();
+}
+
+Observation TestStartup::startAgain(QString &error)
+{
+    Observation seen;
+    MainWindowWatcher watcher(seen);
+    VxModalDriver driver;
+    driver.add("QMessageBox", [&error](QWidget *w) {
+        auto *box = static_cast<QMessageBox *>(w);
+        error = box->text();
+        box->accept();
+    });
+    VexaroApp vexaro(*qApp, {"vexaro", "usr=chef", "pwd=" + Password, "db=1"}, base());
+    seen.exitCode = vexaro.Run();
+    return seen;
+}
+
+bool TestStartup::prepareUpgrade(const VxTestDb &mariaDb)
+{
+    if (firstStartOn(mariaDb).exitCode != 0)
+        return false;
+    {
+        VxTestConnection c(mariaDb);
+        c.install(upgradeSchema(1));
+        if (!c.exec({"INSERT INTO TstUpgrade (UpId, UpName) VALUES (1, 'Huber'), (2, 'Maier')"}))
+            return false;
+    }
+    RegisterDbSchema(upgradeSchema(2));
+    return upgradeVersion(mariaDb.db()) == 1 && !upgradeIndexExists(mariaDb.db());
+}
+
+// A start that upgrades a module (an index on a table that may hold millions of rows) shows
+// the busy window with its reason before the upgrade's first statement and until its last:
+// the adviser sees why the start takes its time, never an empty screen.
+void TestStartup::startShowsItsUpgrade()
+{
+    if (!VxTestDatabases::availableKinds().contains(VxTestDatabases::MariaDB))
+        QSKIP("needs MariaDB");
+    VxTestDb mariaDb(VxTestDatabases::MariaDB);
+    const auto unregister = qScopeGuard([] { ClearDbSchemas(); });
+    QVERIFY(prepareUpgrade(mariaDb));
+
+    QSqlDatabase otherPc = mariaDb.openSecondConnection(QStringLiteral("otherPc"));
+    const QString reason = CSchemaInstaller::UpgradeText(UpgradeModule);
+    // Whether the window gave the reason, and whether the upgrade was done at that moment.
+    const auto moment = [&](const QString &text) {
+        return QString(text.contains(reason) ? "reason" : text) + "|" +
+               (upgradeIndexExists(otherPc) ? "index there" : "no index yet");
+    };
+    QStringList shown;
+    QStringList hidden;
+    BusyWindowEvents busy([&](const QString &text) { shown << moment(text); },
+                          [&](const QString &text) { hidden << moment(text); });
+    QString error;
+    const Observation seen = startAgain(error);
+    QCOMPARE(error, QString());
+    QCOMPARE(seen.exitCode, 0);
+    QVERIFY(seen.mainWindowShown);
+    QCOMPARE(shown, QStringList{"reason|no index yet"});
+    QCOMPARE(hidden, QStringList{"reason|index there"});
+    QVERIFY(reason.contains(QStringLiteral("„UpgradeTests“ werden für die neue Programmversion "
+                                           "umgestellt")));
+    QCOMPARE(upgradeVersion(otherPc), 2);
+    otherPc.close();
+}
+
+// The server gives up the upgrade's statement because another connection held its table past
+// the upgrade's wait (lock_wait_timeout, answered as ER_LOCK_WAIT_TIMEOUT): the start says so,
+// that nothing changed and that the next start upgrades, never that another program changed
+// the database; the next start does upgrade.
+void TestStartup::upgradeCutByItsBoundSaysTheTableWasHeld()
+{
+    if (!VxTestDatabases::availableKinds().contains(VxTestDatabases::MariaDB))
+        QSKIP("needs MariaDB");
+    VxSessionCutter cutter;
+    cutter.connectTestsHere(*m_env);
+    VxTestDb mariaDb(VxTestDatabases::MariaDB);
+    const auto unregister = qScopeGuard([] { ClearDbSchemas(); });
+    QVERIFY(prepareUpgrade(mariaDb));
+
+    cutter.answerWithError("CREATE INDEX `IxTstUpgradeName`", VxSessionCutter::LockWaitTimeout, 1,
+                           0);
+    QString error;
+    Observation seen = startAgain(error);
+    QCOMPARE(cutter.errorsAnswered(), 1);
+    QCOMPARE(seen.exitCode, 1);
+    QVERIFY(!seen.mainWindowShown);
+    QCOMPARE(error, QStringLiteral("Die Datenbanktabellen des Moduls „UpgradeTests“ konnten nicht "
+                                   "eingerichtet werden: Die Datenbank hat die Tabelle "
+                                   "„TstUpgrade“ nicht innerhalb von 120 Sekunden freigegeben, "
+                                   "weil eine andere Verbindung sie benutzt hat. Es wurde nichts "
+                                   "daran verändert; der nächste Programmstart holt die "
+                                   "Umstellung nach."));
+    QCOMPARE(upgradeVersion(mariaDb.db()), 1);
+    QVERIFY(!upgradeIndexExists(mariaDb.db()));
+
+    error.clear();
+    seen = startAgain(error);
+    QCOMPARE(error, QString());
+    QCOMPARE(seen.exitCode, 0);
+    QVERIFY(upgradeIndexExists(mariaDb.db()));
+    QCOMPARE(upgradeVersion(mariaDb.db()), 2);
+}
+
+// PC A upgrades the module; its index build waits for another adviser's open transaction on
+// the table. Meanwhile A's connection to the server is lost (the statement's own session goes
+// on). PC B starting now must not run the same upgrade beside A's: it waits for A, with the
+// busy window, and both starts end well, the index built once.
+void TestStartup::upgradeKeepsItsLockWhenTheStartsConnectionIsLost()
+{
+    if (!VxTestDatabases::availableKinds().contains(VxTestDatabases::MariaDB))
+        QSKIP("needs MariaDB");
+    VxTestDb mariaDb(VxTestDatabases::MariaDB);
+    const auto unregister = qScopeGuard([] { ClearDbSchemas(); });
+    QVERIFY(prepareUpgrade(mariaDb));
+    QSqlDatabase admin = mariaDb.openSecondConnection(QStringLiteral("admin"));
+    const QString waitingForTheTable =
+        QStringLiteral("SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE STATE = "
+                       "'Waiting for table metadata lock'");
+
+    // The adviser's transaction holds the table until B waits for A's upgrade, or (should B
+    // run the upgrade itself) until B's index build waits for it as well.
+    std::atomic<bool> held = false;
+    std::atomic<bool> release = false;
+    std::thread holder([&] {
+        QSqlDatabase db = mariaDb.openSecondConnection(QStringLiteral("holder"));
+        QSqlQuery q(db);
+        held = q.exec(QStringLiteral("START TRANSACTION")) &&
+               q.exec(QStringLiteral("SELECT COUNT(*) FROM TstUpgrade"));
+        while (!release && queryInt(db, waitingForTheTable) < 2)
+            QThread::msleep(20);
+        q.exec(QStringLiteral("COMMIT"));
+        db.close();
+    });
+    const auto holderEnds = qScopeGuard([&] {
+        release = true;
+        holder.join();
+    });
+    QTRY_VERIFY(held);
+
+    std::atomic<int> connectionOfA = 0;
+    QString errorOfA;
+    std::thread pcA([&] {
+        try {
+            VxTestConnection a(mariaDb);
+            connectionOfA = a.value(QStringLiteral("SELECT CONNECTION_ID()")).toInt();
+            CSchemaInstaller(a.connection(), a.driver()).Install(upgradeSchema(2));
+        } catch (const VxError &e) {
+            errorOfA = e.message();
+        }
+    });
+    const auto joinA = [&pcA] {
+        if (pcA.joinable())
+            pcA.join();
+    };
+    const auto pcAEnds = qScopeGuard(joinA);
+    QTRY_VERIFY_WITH_TIMEOUT(queryInt(admin, waitingForTheTable) == 1, 30000);
+    QVERIFY(connectionOfA > 0);
+    QVERIFY(QSqlQuery(admin).exec(QStringLiteral("KILL CONNECTION %1").arg(connectionOfA)));
+
+    QStringList busy;
+    BusyWindowEvents watcher(
+        [&](const QString &text) {
+            const bool waits = text.contains(CSchemaInstaller::LockWaitText());
+            busy << (waits ? "waits for the lock" : text);
+            if (waits)
+                release = true;
+        },
+        {});
+    QString error;
+    const Observation seen = startAgain(error);
+    joinA();
+    QCOMPARE(error, QString());
+    QCOMPARE(errorOfA, QString());
+    QCOMPARE(seen.exitCode, 0);
+    QVERIFY(seen.mainWindowShown);
+    QCOMPARE(busy, QStringList{"waits for the lock"});
+    QVERIFY(upgradeIndexExists(admin));
+    QCOMPARE(upgradeVersion(admin), 2);
+    admin.close();
 }
 
 // The real program on a fresh XDG data folder: first start with the administrator from the

@@ -218,6 +218,7 @@ public:
                 return;
             m_last = box;
             m_texts << box->text();
+            m_icons << box->icon();
             if (m_texts.size() == 1) {
                 m_icon = box->icon();
                 for (QAbstractButton *b : box->buttons())
@@ -242,6 +243,8 @@ public:
     // The button texts and the icon of the first box.
     const QStringList &buttons() const { return m_buttons; }
     QMessageBox::Icon icon() const { return m_icon; }
+    // The icons of all boxes in order.
+    const QList<QMessageBox::Icon> &icons() const { return m_icons; }
 
 private:
     QList<QMessageBox::StandardButton> m_answers;
@@ -250,4 +253,5 @@ private:
     QStringList m_texts;
     QStringList m_buttons;
     QMessageBox::Icon m_icon = QMessageBox::NoIcon;
+    QList<QMessageBox::Icon> m_icons;
 };

@@ -228,8 +228,10 @@ void TestBsAuth::failedReadingKeepsUserAndRights()
     QCOMPARE(user.GetId(), 1);
     QVERIFY(user.GetAuthRight(person).CanWrite());
 
-    // The question for another component fails; the one asked before is not answered from a
-    // key table left without its row.
+    // After a reload the role's rights are read at the next question: when that reading fails,
+    // nothing of it is kept, and the question after it reads them again.
+    user.ReloadRights();
+    QVERIFY(!user.GetRole()->IsEmpty());
     QVERIFY(app.killSession());
     cutter.refuseSessions(true);
     QVERIFY_THROWS_EXCEPTION(VxError, user.GetAuthRight(QStringLiteral("TFrmBsUser")));

@@ -15,6 +15,7 @@
 #include "VxScopedEnv.h"
 #include "VxSessionCutter.h"
 #include "VxTestAppDatabase.h"
+#include "VxTestConnection.h"
 #include "VxTestDatabases.h"
 
 #include <QSqlError>
@@ -45,6 +46,30 @@ std::unique_ptr<CDbTable> openKunden()
     t->SortBy(QStringLiteral("KId"));
     t->Reopen();
     return t;
+}
+
+// A unit begun with a new row, 3 "Claus", posted into it.
+void startUnitWithClaus(CDbTable &kunden)
+{
+    kunden.StartTransaction();
+    kunden.Append();
+    kunden.FieldByName("KId").SetValue(3);
+    kunden.FieldByName("KName").SetValue(QStringLiteral("Claus"));
+    kunden.Post();
+}
+
+// Row 1 "Anders" changed to "Andersen" and posted on its own, the COMMIT's answer lost as the
+// server goes away (sessions refused from then on): told that the outcome is not known.
+void postChangeUnanswered(VxSessionCutter &cutter, CDbTable &kunden)
+{
+    QVERIFY(kunden.Locate(QStringLiteral("KId"), 1));
+    kunden.Edit();
+    kunden.FieldByName("KName").SetValue(QStringLiteral("Andersen"));
+    cutter.onlyAfter("UPDATE TstMkKunde");
+    cutter.dropAnswerTo("COMMIT");
+    cutter.refuseSessionsAfterCut();
+    const QString unknown = VxErrorText([&] { kunden.Post(); });
+    QVERIFY2(unknown.contains(QStringLiteral("nicht feststellen")), qPrintable(unknown));
 }
 
 // What another program sees, on a connection of its own (through the relay where one is set:
@@ -112,11 +137,15 @@ private slots:
     void lostCommitToldByTheMark_data();
     void lostCommitToldByTheMark();
     void laterChangeOfAnotherAdviserLeavesTheSaveStored();
+    void commitCalledAgainSettlesFirst_data();
+    void commitCalledAgainSettlesFirst();
+    void changeWhoseMarkIsGoneIsNotSentAgain();
 };
 
 // One row per run, however many saves: each save sets it to its own next number, a number draw
-// none. The rows of runs not seen for days go at login; recent rows of other runs (another
-// adviser's, this program's login before) stay. On SQLite no mark is written at all.
+// none. The rows of runs not seen for weeks go at login; rows of other runs seen within the
+// keep time (another adviser's, this program's login before, a run not seen for a week) stay.
+// On SQLite no mark is written at all.
 void TestCDbRunMark::oneMarkRowPerRun()
 {
     QFETCH(QString, dbKind);
@@ -131,11 +160,16 @@ void TestCDbRunMark::oneMarkRowPerRun()
         QCOMPARE(valueSeen(app.testDb(), "SELECT COUNT(*) FROM BsRunMark").toInt(), 0);
         return;
     }
-    // Another adviser's run, busy yesterday, and a run not seen for a week.
-    QVERIFY(app.exec({"INSERT INTO BsRunMark (BsRunMarkRun, BsRunMarkNumber, BsRunMarkFence, "
-                      "BsRunMarkTime) VALUES ('gestern', 17, 0, NOW() - INTERVAL 1 DAY)",
-                      "INSERT INTO BsRunMark (BsRunMarkRun, BsRunMarkNumber, BsRunMarkFence, "
-                      "BsRunMarkTime) VALUES ('vorige-woche', 4, 0, NOW() - INTERVAL 7 DAY)"}));
+    // Another adviser's run, busy yesterday, a run not seen for a week, and one not seen for
+    // longer than the keep time.
+    QVERIFY(app.exec(
+        {"INSERT INTO BsRunMark (BsRunMarkRun, BsRunMarkNumber, BsRunMarkFence, "
+         "BsRunMarkTime) VALUES ('gestern', 17, 0, NOW() - INTERVAL 1 DAY)",
+         "INSERT INTO BsRunMark (BsRunMarkRun, BsRunMarkNumber, BsRunMarkFence, "
+         "BsRunMarkTime) VALUES ('vorige-woche', 4, 0, NOW() - INTERVAL 7 DAY)",
+         QStringLiteral("INSERT INTO BsRunMark (BsRunMarkRun, BsRunMarkNumber, BsRunMarkFence, "
+                        "BsRunMarkTime) VALUES ('verschollen', 9, 0, NOW() - INTERVAL %1 DAY)")
+             .arg(CDbRunMark::KeptDays + 1)}));
     // Logged in again, as a new run.
     const QString firstRun = CDbRunMark::Of(app.connection())->Run();
     CDbRunMark::Begin(app.connection(), *GetAppManager()->DriverInfo());
@@ -143,11 +177,11 @@ void TestCDbRunMark::oneMarkRowPerRun()
     QVERIFY(mark);
     const QString run = mark->Run();
     QVERIFY(run != firstRun);
-    QCOMPARE(valueSeen(app.testDb(), "SELECT COUNT(*) FROM BsRunMark").toInt(), 3);
-    QCOMPARE(valueSeen(app.testDb(),
-                       "SELECT COUNT(*) FROM BsRunMark WHERE BsRunMarkRun = 'vorige-woche'")
-                 .toInt(),
-             0);
+    QCOMPARE(valueSeen(app.testDb(), "SELECT COUNT(*) FROM BsRunMark").toInt(), 4);
+    QCOMPARE(
+        valueSeen(app.testDb(), "SELECT COUNT(*) FROM BsRunMark WHERE BsRunMarkRun = 'verschollen'")
+            .toInt(),
+        0);
 
     // 1,000 saves: units of a new row and its change, and changes posted on their own.
     auto kunden = openKunden();
@@ -168,10 +202,11 @@ void TestCDbRunMark::oneMarkRowPerRun()
     QCOMPARE(
         valueSeen(app.testDb(), "SELECT COUNT(*) FROM TstMkKunde WHERE KOrt = 'Husum'").toInt(),
         500);
-    QCOMPARE(valueSeen(app.testDb(), "SELECT COUNT(*) FROM BsRunMark").toInt(), 3);
+    QCOMPARE(valueSeen(app.testDb(), "SELECT COUNT(*) FROM BsRunMark").toInt(), 4);
     QCOMPARE(markOfRun(app.testDb(), run), 1000);
     QCOMPARE(markOfRun(app.testDb(), firstRun), 0);
     QCOMPARE(markOfRun(app.testDb(), QStringLiteral("gestern")), 17);
+    QCOMPARE(markOfRun(app.testDb(), QStringLiteral("vorige-woche")), 4);
 }
 
 void TestCDbRunMark::lostCommitToldByTheMark_data()
@@ -212,11 +247,7 @@ void TestCDbRunMark::lostCommitToldByTheMark()
     const qint64 before = markOfRun(app.testDb(), run);
     auto kunden = openKunden();
 
-    kunden->StartTransaction();
-    kunden->Append();
-    kunden->FieldByName("KId").SetValue(3);
-    kunden->FieldByName("KName").SetValue(QStringLiteral("Claus"));
-    kunden->Post();
+    startUnitWithClaus(*kunden);
     if (shape == UnitShape::InsertedChanged) {
         kunden->Edit();
         kunden->FieldByName("KName").SetValue(QStringLiteral("Clausen"));
@@ -298,14 +329,9 @@ void TestCDbRunMark::laterChangeOfAnotherAdviserLeavesTheSaveStored()
     ResetChangeLogSettings();
     QVERIFY(app.exec({"INSERT INTO TstMkKunde (KId, KName, KOrt) VALUES (1, 'Anders', 'Kiel')"}));
     auto kunden = openKunden();
-    QVERIFY(kunden->Locate(QStringLiteral("KId"), 1));
-    kunden->Edit();
-    kunden->FieldByName("KName").SetValue(QStringLiteral("Andersen"));
-    cutter.onlyAfter("UPDATE TstMkKunde");
-    cutter.dropAnswerTo("COMMIT");
-    cutter.refuseSessionsAfterCut();
-    const QString unknown = VxErrorText([&] { kunden->Post(); });
-    QVERIFY2(unknown.contains(QStringLiteral("nicht feststellen")), qPrintable(unknown));
+    postChangeUnanswered(cutter, *kunden);
+    if (QTest::currentTestFailed())
+        return;
     QVERIFY(kunden->IsEditing());
     QCOMPARE(kunden->SettleUnknownOutcome(), CDbTable::SavedOutcome::Unknown);
 
@@ -331,6 +357,107 @@ void TestCDbRunMark::laterChangeOfAnotherAdviserLeavesTheSaveStored()
              QStringLiteral("Andresen"));
     QCOMPARE(valueSeen(app.testDb(), "SELECT COUNT(*) FROM TstMkKunde WHERE KOrt = 'Bonn'").toInt(),
              0);
+}
+
+void TestCDbRunMark::commitCalledAgainSettlesFirst_data()
+{
+    QTest::addColumn<bool>("stored");
+    if (!VxTestDatabases::availableKinds().contains(VxTestDatabases::MariaDB))
+        QSKIP("an embedded database has no session to lose");
+    QTest::newRow("answer lost, stored") << true;
+    QTest::newRow("COMMIT not sent, not stored") << false;
+}
+
+// A unit whose COMMIT lost its answer while the server went away, committed again by its caller
+// once the server is back, with no post in between: its outcome is settled first, as a post
+// settles it. Stored: nothing is sent again (no duplicate key), and the caller learns that it
+// was stored before; not stored: the unit is sent, and stored once.
+void TestCDbRunMark::commitCalledAgainSettlesFirst()
+{
+    QFETCH(bool, stored);
+    VxSessionCutter cutter;
+    VxScopedEnv env;
+    cutter.connectTestsHere(env);
+    VxTestAppDatabase app(VxTestDatabases::MariaDB, {testSchema()});
+    auto kunden = openKunden();
+    startUnitWithClaus(*kunden);
+    cutter.onlyAfter("INSERT INTO TstMkKunde");
+    if (stored)
+        cutter.dropAnswerTo("COMMIT");
+    else
+        cutter.cutAt("COMMIT");
+    cutter.refuseSessionsAfterCut();
+    const QString unknown = VxErrorText([&] { kunden->CommitTransaction(); });
+    QVERIFY2(unknown.contains(QStringLiteral("nicht feststellen")), qPrintable(unknown));
+    QVERIFY(kunden->InTransaction());
+
+    cutter.refuseSessions(false);
+    cutter.disarm();
+    QCOMPARE(valueSeen(app.testDb(), "SELECT COUNT(*) FROM TstMkKunde").toInt(), stored ? 1 : 0);
+    const QString told = VxErrorText([&] { kunden->CommitTransaction(); });
+    if (stored)
+        QVERIFY2(told.startsWith(QStringLiteral("Der Datensatz ist gespeichert.")) &&
+                     told.contains(QStringLiteral("beim vorigen Speichern")),
+                 qPrintable(told));
+    else
+        QCOMPARE(told, QString());
+    QVERIFY(!kunden->InTransaction());
+    QCOMPARE(valueSeen(app.testDb(), "SELECT COUNT(*) FROM TstMkKunde").toInt(), 1);
+    QCOMPARE(valueSeen(app.testDb(), "SELECT KName FROM TstMkKunde WHERE KId = 3").toString(),
+             QStringLiteral("Claus"));
+}
+
+// A change posted on its own (as a person's edit posts) with the COMMIT's answer lost while the
+// server is away; meanwhile another adviser's login removes the run's row, not renewed for
+// longer than the keep time. Back, the record's next save can never learn whether the change is
+// stored: it says so, in the words of a database that can be reached, and sends nothing again
+// (which would meet the stored change as another user's), however often it is tried.
+void TestCDbRunMark::changeWhoseMarkIsGoneIsNotSentAgain()
+{
+    if (!VxTestDatabases::availableKinds().contains(VxTestDatabases::MariaDB))
+        QSKIP("an embedded database has no session to lose");
+    const QByteArray server = VxTestDb::mariaDbSocket().toLocal8Bit();
+    VxSessionCutter cutter;
+    VxScopedEnv env;
+    cutter.connectTestsHere(env);
+    VxTestAppDatabase app(VxTestDatabases::MariaDB, {testSchema()});
+    QVERIFY(app.exec({"INSERT INTO TstMkKunde (KId, KName, KOrt) VALUES (1, 'Anders', 'Kiel')"}));
+    const QString run = CDbRunMark::Of(app.connection())->Run();
+    auto kunden = openKunden();
+    postChangeUnanswered(cutter, *kunden);
+    if (QTest::currentTestFailed())
+        return;
+    {
+        VxScopedEnv direct;
+        direct.set("VX_TEST_MYSQL_SOCKET", server);
+        VxTestConnection otherLogin(app.testDb());
+        QVERIFY(otherLogin.exec({QStringLiteral("UPDATE BsRunMark SET BsRunMarkTime = NOW() - "
+                                                "INTERVAL %1 DAY WHERE BsRunMarkRun = '%2'")
+                                     .arg(CDbRunMark::KeptDays + 1)
+                                     .arg(run)}));
+        CDbRunMark::Begin(otherLogin.connection(), otherLogin.driver());
+    }
+    cutter.refuseSessions(false);
+    cutter.disarm();
+    QCOMPARE(valueSeen(app.testDb(), "SELECT COUNT(*) FROM BsRunMark WHERE BsRunMarkRun = ?", {run})
+                 .toInt(),
+             0);
+
+    kunden->FieldByName("KOrt").SetValue(QStringLiteral("Bonn"));
+    for (int attempt = 1; attempt <= 2; ++attempt) {
+        const QString told = VxErrorText([&] { kunden->Post(); });
+        QVERIFY2(told.contains(QStringLiteral("Die Datenbank ist erreichbar")) &&
+                     told.contains(QStringLiteral("nicht mehr feststellen")) &&
+                     !told.contains(QStringLiteral("anderen Benutzer")),
+                 qPrintable(told));
+        QVERIFY(kunden->IsEditing());
+    }
+    QCOMPARE(kunden->SettleUnknownOutcome(), CDbTable::SavedOutcome::Unknown);
+    QCOMPARE(kunden->WhyOutcomeUnknown(), CDbRunMark::Unsettled::MarkGone);
+    QCOMPARE(valueSeen(app.testDb(), "SELECT KName FROM TstMkKunde WHERE KId = 1").toString(),
+             QStringLiteral("Andersen"));
+    QCOMPARE(valueSeen(app.testDb(), "SELECT KOrt FROM TstMkKunde WHERE KId = 1").toString(),
+             QStringLiteral("Kiel"));
 }
 
 QTEST_MAIN(TestCDbRunMark)

@@ -847,25 +847,23 @@ void TestCDbSchema::sessionLostWhileWaitingForTheLock()
     VxTestDb db(VxTestDatabases::MariaDB);
     VxTestConnection connection(db);
     CSchemaInstaller installer(connection.connection(), connection.driver());
-    const qint64 session = connection.value("SELECT CONNECTION_ID()").toLongLong();
     QSqlDatabase other = db.openSecondConnection(QStringLiteral("schemalock"));
     const QString lock = QStringLiteral("CONCAT('VexaroSchema.', DATABASE())");
     QCOMPARE(VxQueryValue(other, "SELECT GET_LOCK(" + lock + ", 0)").toInt(), 1);
 
-    // Killed from a connection of its own thread once the server shows it waiting.
+    // The session that waits for the lock (the one that would run the module's statements)
+    // killed from a connection of its own thread once the server shows it waiting.
     std::atomic<bool> killed = false;
-    std::thread killer([&db, session, &killed] {
+    std::thread killer([&db, &killed] {
         const QString name = db.connectionName() + QStringLiteral("_schemakiller");
         {
             QSqlDatabase admin = db.openSecondConnection(QStringLiteral("schemakiller"));
             QSqlQuery q(admin);
-            const QString waiting = QStringLiteral("SELECT COUNT(*) FROM "
-                                                   "information_schema.PROCESSLIST WHERE ID = "
-                                                   "%1 AND STATE = 'User lock'")
-                                        .arg(session);
+            const QString waiting = QStringLiteral("SELECT ID FROM information_schema.PROCESSLIST "
+                                                   "WHERE DB = DATABASE() AND STATE = 'User lock'");
             for (int i = 0; i < 3000 && !killed; ++i) {
-                if (q.exec(waiting) && q.next() && q.value(0).toInt() == 1)
-                    killed = q.exec(QStringLiteral("KILL %1").arg(session));
+                if (q.exec(waiting) && q.next())
+                    killed = q.exec(QStringLiteral("KILL %1").arg(q.value(0).toLongLong()));
                 else
                     QThread::msleep(10);
             }
@@ -876,7 +874,6 @@ void TestCDbSchema::sessionLostWhileWaitingForTheLock()
     killer.join();
     QVERIFY(killed);
     QCOMPARE(message, CSqlConnection::SessionLostMessage());
-    QVERIFY(connection.connection().SessionLost());
 
     QCOMPARE(VxQueryValue(other, "SELECT RELEASE_LOCK(" + lock + ")").toInt(), 1);
     installer.Install(demoSchema(1));

@@ -5,6 +5,8 @@
 #include "VxError.h"
 #include "table/CDbTable.h"
 
+#include "VxScopedEnv.h"
+#include "VxSessionCutter.h"
 #include "VxTestAppDatabase.h"
 #include "VxTestDatabases.h"
 
@@ -60,6 +62,40 @@ std::unique_ptr<CDbTable> masterTable()
     return t;
 }
 
+// Accounts of persons at banks, for details read ahead: an account's bank is a detail of the
+// account, the accounts are details of the person.
+CDbSchema readAheadSchema()
+{
+    CDbSchema schema(QStringLiteral("RelationAheadTests"), 1);
+    schema.AddTable(QStringLiteral("TstRelBank"))
+        .Column({QStringLiteral("BId"), CDbType::Integer(), true})
+        .Column({QStringLiteral("BName"), CDbType::Text(40)})
+        .PrimaryKey({QStringLiteral("BId")});
+    schema.AddTable(QStringLiteral("TstRelKonto"))
+        .Column({QStringLiteral("KId"), CDbType::Integer(), true})
+        .Column({QStringLiteral("KPersId"), CDbType::Integer()})
+        .Column({QStringLiteral("KBankId"), CDbType::Integer()})
+        .Column({QStringLiteral("KNr"), CDbType::Text(20)})
+        .PrimaryKey({QStringLiteral("KId")});
+    return schema;
+}
+
+// A plain table of its rows in key order that counts how often it was read.
+class CountedTable : public CDbTable
+{
+public:
+    CountedTable(const QString &table, const QString &key)
+    {
+        InitForTable(table, false, false);
+        SelectAllColumns(true);
+        Stmt()->AddSort(key);
+    }
+    int opens = 0;
+
+protected:
+    void AfterOpenHook() override { ++opens; }
+};
+
 QStringList places(CDbTable &t)
 {
     QStringList out;
@@ -77,7 +113,12 @@ private slots:
     void detailFollowsMaster_data() { VxTestDatabases::addRows(); }
     void detailFollowsMaster();
     void detailsLeftAlone();
+    void emptyDetailReadOnce_data() { VxTestDatabases::addRows(); }
+    void emptyDetailReadOnce();
+    void detailReadIsOneRoundTrip();
     void freedTablesLeaveNoRelation();
+    void detailsReadAhead_data() { VxTestDatabases::addRows(); }
+    void detailsReadAhead();
 };
 
 void TestCDbTableRelation::detailFollowsMaster()
@@ -166,6 +207,85 @@ void TestCDbTableRelation::detailsLeftAlone()
     QCOMPARE(places(detail), QStringList{"Trier"});
 }
 
+// A master whose move is heard by a listener that fills its controls from a detail: the
+// listener asks whether the detail holds the rows of the new row, also when it is empty, and
+// the detail is read once per move.
+class ListenedMaster : public CDbTable
+{
+public:
+    AddressTable *listener = nullptr;
+
+protected:
+    void AfterScrollHook() override
+    {
+        if (listener && !listener->ReadForCurrentMaster())
+            listener->Reopen();
+    }
+};
+
+void TestCDbTableRelation::emptyDetailReadOnce()
+{
+    QFETCH(QString, dbKind);
+    VxTestAppDatabase app(dbKind, {testSchema()});
+    QVERIFY(app.exec({"INSERT INTO TstRelAdresse VALUES (10, 1, 'Bonn')"}));
+    ListenedMaster master;
+    master.AddColumn(QStringLiteral("PId"), CFieldType::Integer);
+    master.CreateDataSetFromColumns();
+    for (int id : {1, 2, 3}) {
+        master.Append();
+        master.FieldByName("PId").SetValue(id);
+        master.Post();
+    }
+    master.First();
+    AddressTable detail;
+    master.AddRelation(&detail, "APersId", "PId", "Adressen");
+    master.listener = &detail;
+    QCOMPARE(places(detail), QStringList{"Bonn"});
+    int opens = detail.opens;
+    for (int row : {2, 3, 1}) {
+        master.SetRecNo(row);
+        QCOMPARE(detail.opens, ++opens);
+        QVERIFY(detail.ReadForCurrentMaster());
+    }
+    QCOMPARE(places(detail), QStringList{"Bonn"});
+
+    // Asked again outside a move, an empty detail is read again (rows added meanwhile show).
+    master.SetRecNo(2);
+    opens = detail.opens;
+    master.RefreshDetails();
+    QCOMPARE(detail.opens, opens + 1);
+    detail.EmptyTable();
+    QVERIFY(!detail.ReadForCurrentMaster());
+    // Read without its master's conditions, the rows belong to no row of the master.
+    detail.SetNoMasterConditions(true);
+    detail.Reopen();
+    QVERIFY(!detail.ReadForCurrentMaster());
+}
+
+// On MariaDB a detail's read goes with the master's key written in: one round trip, where a
+// prepared statement would cost three (prepare, reset, run).
+void TestCDbTableRelation::detailReadIsOneRoundTrip()
+{
+    if (!VxTestDatabases::mariaDbAvailable())
+        QSKIP("needs MariaDB");
+    VxSessionCutter relay;
+    VxScopedEnv env;
+    relay.connectTestsHere(env);
+    VxTestAppDatabase app(VxTestDatabases::MariaDB, {testSchema()});
+    QVERIFY(app.exec({"INSERT INTO TstRelAdresse VALUES (10, 1, 'Bonn')",
+                      "INSERT INTO TstRelAdresse VALUES (20, 2, 'Trier')"}));
+    auto master = masterTable();
+    AddressTable detail;
+    master->AddRelation(&detail, "APersId", "PId", "Adressen");
+    QCOMPARE(places(detail), QStringList{"Bonn"});
+    relay.resetCommands();
+    master->SetRecNo(3);
+    QCOMPARE(places(detail), QStringList{"Trier"});
+    const VxSessionCutter::Commands counted = relay.commands();
+    QCOMPARE(counted.query, 1);
+    QCOMPARE(counted.roundTrips(), 1);
+}
+
 void TestCDbTableRelation::freedTablesLeaveNoRelation()
 {
     VxTestAppDatabase app(VxTestDatabases::SQLite, {testSchema()});
@@ -196,6 +316,74 @@ void TestCDbTableRelation::freedTablesLeaveNoRelation()
     QVERIFY(!survivor.MasterRelation());
     survivor.Reopen();
     QCOMPARE(places(survivor), QStringList({"Bonn", "Trier"}));
+}
+
+// A run over seven persons reading each one's accounts and each account's bank: read ahead
+// for three persons at a time, every person and account shows the rows a read of its own
+// shows, with one read of the accounts for three persons and reads of the banks for all
+// accounts read with them. Ended, the details are read for each row again.
+void TestCDbTableRelation::detailsReadAhead()
+{
+    QFETCH(QString, dbKind);
+    VxTestAppDatabase app(dbKind, {readAheadSchema()});
+    QVERIFY(app.exec({"INSERT INTO TstRelBank VALUES (1, 'Sparkasse'), (2, 'Volksbank'), "
+                      "(3, 'Postbank')",
+                      "INSERT INTO TstRelKonto VALUES (10, 1, 1, 'K-10'), (11, 1, 2, 'K-11'), "
+                      "(30, 3, 3, 'K-30'), (40, 4, NULL, 'K-40'), (50, 5, 1, 'K-50'), "
+                      "(60, 6, 99, 'K-60'), (70, 7, 2, 'K-70')"}));
+    auto persons = std::make_unique<CDbTable>();
+    persons->AddColumn(QStringLiteral("PId"), CFieldType::Integer);
+    persons->CreateDataSetFromColumns();
+    for (int id = 1; id <= 7; ++id) {
+        persons->Append();
+        persons->FieldByName("PId").SetValue(id);
+        persons->Post();
+    }
+    struct Run
+    {
+        QStringList seen; // person: account at bank
+        int accountReads = 0;
+        int bankReads = 0;
+    };
+    const auto run = [&persons](int ahead) {
+        Run result;
+        CountedTable accounts(QStringLiteral("TstRelKonto"), QStringLiteral("KId"));
+        CountedTable banks(QStringLiteral("TstRelBank"), QStringLiteral("BId"));
+        persons->First();
+        persons->SetReadDetailsAhead(ahead);
+        persons->AddRelation(&accounts, "KPersId", "PId", "Konten");
+        accounts.AddRelation(&banks, "BId", "KBankId", "Bank");
+        for (persons->First(); !persons->Eof(); persons->Next()) {
+            QString line = persons->FieldByName("PId").AsString() + u':';
+            for (accounts.First(); !accounts.Eof(); accounts.Next())
+                line += QStringLiteral(" %1 at %2")
+                            .arg(accounts.FieldByName("KNr").AsString(),
+                                 banks.IsEmpty() ? QStringLiteral("-")
+                                                 : banks.FieldByName("BName").AsString());
+            result.seen << line;
+        }
+        persons->SetReadDetailsAhead(0);
+        result.accountReads = accounts.opens;
+        result.bankReads = banks.opens;
+        // Ended: read for the row again.
+        persons->First();
+        if (accounts.opens != result.accountReads + 1)
+            result.seen << QStringLiteral("not read again after the end");
+        return result;
+    };
+    const Run eachRow = run(0);
+    QCOMPARE(eachRow.seen,
+             QStringList({"1: K-10 at Sparkasse K-11 at Volksbank", "2:", "3: K-30 at Postbank",
+                          "4: K-40 at -", "5: K-50 at Sparkasse", "6: K-60 at -",
+                          "7: K-70 at Volksbank"}));
+    QCOMPARE(eachRow.accountReads, 7);
+    const Run readAhead = run(3);
+    QCOMPARE(readAhead.seen, eachRow.seen);
+    QCOMPARE(readAhead.accountReads, 3);
+    QVERIFY2(readAhead.bankReads < eachRow.bankReads,
+             qPrintable(QStringLiteral("%1 bank reads, %2 each")
+                            .arg(readAhead.bankReads)
+                            .arg(eachRow.bankReads)));
 }
 
 QTEST_GUILESS_MAIN(TestCDbTableRelation)

@@ -458,7 +458,7 @@ void TestCDriverInfo::catalogueConflictsTriedAgain()
     info->SetQueryExecutor([&](const QString &, const QVariantList &) {
         if (++asked <= failures)
             throw VxConflictError(deadlock);
-        return QList<QSqlRecord>{row({{"COLUMN_NAME", "VxPersId"}})};
+        return QList<QSqlRecord>{row({{"TABLE_NAME", "VxPerson"}, {"COLUMN_NAME", "VxPersId"}})};
     });
     try {
         QCOMPARE(info->GetPrimaryKeys(QStringLiteral("VxPerson")),
@@ -471,6 +471,7 @@ void TestCDriverInfo::catalogueConflictsTriedAgain()
     // A conflict that does not go away is told, in German, after a few tries.
     asked = 0;
     failures = 1000;
+    info->ClearCatalogueCache();
     try {
         info->GetPrimaryKeys(QStringLiteral("VxPerson"));
         QFAIL("no error raised");

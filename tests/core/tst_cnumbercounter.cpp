@@ -40,6 +40,26 @@ int counterValue(const VxTestConnection &c, const QString &name, int sys)
     return v.isValid() ? v.toInt() : -1;
 }
 
+// A fresh MariaDB database reached through a relay of the test, with the core tables and the
+// counter "Akte" standing at 5.
+struct RelayedCounter
+{
+    RelayedCounter()
+    {
+        cutter.connectTestsHere(env);
+        db = std::make_unique<VxTestDb>(VxTestDatabases::MariaDB);
+        c = std::make_unique<VxTestConnection>(*db);
+        c->installCoreSchema();
+        ready = c->exec({insertCounter(QStringLiteral("Akte"), 0, 5)});
+    }
+
+    VxSessionCutter cutter;
+    VxScopedEnv env;
+    std::unique_ptr<VxTestDb> db;
+    std::unique_ptr<VxTestConnection> c;
+    bool ready = false;
+};
+
 // How a worker of the concurrency test draws: the counter alone, or one of the two counters
 // of a shared pair.
 const QString Plain = QStringLiteral("plain");
@@ -85,6 +105,7 @@ private slots:
     void drawsAndCreates();
     void countersAreKeyedByNameAndFlag_data() { VxTestDatabases::addRows(); }
     void countersAreKeyedByNameAndFlag();
+    void drawInAUnitIsOneRoundTrip();
     void joinsOpenTransaction_data() { VxTestDatabases::addRows(); }
     void joinsOpenTransaction();
     void ensureCounterBeforeWriteTransactions_data() { VxTestDatabases::addRows(); }
@@ -98,6 +119,8 @@ private slots:
     void concurrentDrawsAreUnique();
     void conflictsAnsweredSlowly_data();
     void conflictsAnsweredSlowly();
+    void conflictsInARow_data();
+    void conflictsInARow();
 };
 
 void TestCNumberCounter::drawsAndCreates_data()
@@ -179,6 +202,43 @@ void TestCNumberCounter::countersAreKeyedByNameAndFlag()
     QCOMPARE(numbers.GetNextNumber(QStringLiteral("Notiz"), false), 301);
     QCOMPARE(numbers.GetNextNumber(QStringLiteral("Akte"), false), 7);
     QCOMPARE(counterValue(c, QStringLiteral("Akte"), 1), 51);
+}
+
+// Inside a unit, where every insert of a logged table draws its key, a draw costs MariaDB one
+// round trip: the counter's name and flag are written in, nothing is prepared or reset. Counters
+// are named after tables; a name of another shape (a blank, a quote, a backslash, an umlaut) is
+// bound and draws all the same.
+void TestCNumberCounter::drawInAUnitIsOneRoundTrip()
+{
+    if (!VxTestDatabases::mariaDbAvailable())
+        QSKIP("needs MariaDB");
+    VxSessionCutter relay;
+    VxScopedEnv env;
+    relay.connectTestsHere(env);
+    VxTestDb db(VxTestDatabases::MariaDB);
+    VxTestConnection c(db);
+    c.installCoreSchema();
+    QVERIFY(c.exec({insertCounter(QStringLiteral("Akte"), 0, 5)}));
+    CNumberCounter numbers(c.connection(), c.driver());
+    c.connection().StartTransaction();
+    relay.resetCommands();
+    QCOMPARE(numbers.GetNextNumber(QStringLiteral("Akte"), false), 6);
+    QCOMPARE(numbers.GetNextNumber(QStringLiteral("Akte"), false), 7);
+    const VxSessionCutter::Commands counted = relay.commands();
+    c.connection().Commit();
+    QCOMPARE(counted.roundTrips(), 2);
+    QCOMPARE(counted.query, 2);
+    QCOMPARE(counterValue(c, QStringLiteral("Akte"), 0), 7);
+
+    const QStringList names{QStringLiteral("Beleg Nr 1"), QStringLiteral("O'Neill"),
+                            QStringLiteral("a\\' OR 1=1 -- "), QStringLiteral("Größe")};
+    for (const QString &name : names) {
+        QCOMPARE(numbers.GetNextNumber(name, false), 1);
+        c.connection().StartTransaction();
+        QCOMPARE(numbers.GetNextNumbers(name, false, 3), 2);
+        c.connection().Commit();
+        QCOMPARE(counterValue(c, name, 0), 4);
+    }
 }
 
 void TestCNumberCounter::joinsOpenTransaction()
@@ -512,6 +572,57 @@ void TestCNumberCounter::conflictsAnsweredSlowly()
     QVERIFY2(cutter.errorsAnswered() < Answers,
              qPrintable(QString::number(cutter.errorsAnswered())));
     QCOMPARE(counterValue(c, counter, 0), create ? -1 : 5);
+}
+
+// A burst of writers on one counter row, as on a busy cluster: conflicts told at once, many more
+// in a row than a few attempts would take, are drawn again until they stop, as long as the draw
+// has not taken its bound in all; past the bound it is refused with the counter's own words.
+void TestCNumberCounter::conflictsInARow_data()
+{
+    QTest::addColumn<int>("conflicts");
+    QTest::addColumn<int>("boundMs");
+    QTest::addColumn<bool>("drawn");
+    QTest::newRow("40 deadlocks in a row") << 40 << CNumberCounter::DefaultConflictBoundMs << true;
+    QTest::newRow("deadlocks past the bound") << 100000 << 1500 << false;
+}
+
+void TestCNumberCounter::conflictsInARow()
+{
+    QFETCH(int, conflicts);
+    QFETCH(int, boundMs);
+    QFETCH(bool, drawn);
+    if (!VxTestDatabases::mariaDbAvailable())
+        QSKIP("no MariaDB server");
+    RelayedCounter relayed;
+    QVERIFY(relayed.ready);
+    VxSessionCutter &cutter = relayed.cutter;
+    const VxTestConnection &c = *relayed.c;
+    CNumberCounter numbers(c.connection(), c.driver());
+    numbers.SetConflictBoundMs(boundMs);
+
+    cutter.answerWithError("UPDATE `BsNumberInc`", VxSessionCutter::Deadlock, conflicts, 0);
+    QString refused;
+    bool conflict = false;
+    try {
+        QCOMPARE(numbers.GetNextNumber(QStringLiteral("Akte"), false), 6);
+    } catch (const VxConflictError &error) {
+        conflict = true;
+        refused = error.message();
+    } catch (const VxError &error) {
+        refused = error.message();
+    }
+    QVERIFY(!c.connection().InTransaction());
+    if (drawn) {
+        QCOMPARE(refused, QString());
+        QCOMPARE(cutter.errorsAnswered(), conflicts);
+        QCOMPARE(counterValue(c, QStringLiteral("Akte"), 0), 6);
+        return;
+    }
+    QCOMPARE(refused, QStringLiteral("Die nächste Nummer des Zählers „Akte“ konnte nicht "
+                                     "vergeben werden: Andere Benutzer haben gleichzeitig Nummern "
+                                     "vergeben. Bitte versuchen Sie es erneut."));
+    QVERIFY(conflict);
+    QCOMPARE(counterValue(c, QStringLiteral("Akte"), 0), 5);
 }
 
 #include "tst_cnumbercounter.moc"

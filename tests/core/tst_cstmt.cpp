@@ -562,6 +562,8 @@ private slots:
     void parametersCollected();
     void parameterValuesSurviveRebuild();
     void uncollectedParameterIsReported();
+    void madeValues_data();
+    void madeValues();
     void copyIsIndependent();
     void copyRepointsLinkToCopiedOuterTable();
     void copyDropsLinkToMissingOuterAlias();
@@ -1053,6 +1055,87 @@ void TestCStmt::uncollectedParameterIsReported()
     } catch (const VxError &e) {
         QVERIFY2(e.message().contains(QStringLiteral("„Prm_A“")), qPrintable(e.message()));
     }
+}
+
+// A statement goes with its values written in only when every value is one the program made:
+// made literals and parameters, also in a sub-statement and in a copy; a literal of SetLiteral,
+// a parameter set with SetValue or overwritten after it was made, a list and a typed pattern
+// keep the whole statement bound.
+void TestCStmt::madeValues_data()
+{
+    QTest::addColumn<QString>("right");
+    QTest::addColumn<int>("how");
+    QTest::addColumn<bool>("allMade");
+    enum How { Made, Plain, ParamMade, ParamPlain, ParamOverwritten, List, Pattern, MadeList };
+    QTest::newRow("made literal") << "Val_B" << int(Made) << true;
+    QTest::newRow("made list") << "Val_B" << int(MadeList) << true;
+    QTest::newRow("plain literal") << "Val_B" << int(Plain) << false;
+    QTest::newRow("made parameter") << "Prm_B" << int(ParamMade) << true;
+    QTest::newRow("parameter set as value") << "Prm_B" << int(ParamPlain) << false;
+    QTest::newRow("parameter overwritten") << "Prm_B" << int(ParamOverwritten) << false;
+    QTest::newRow("list") << "Val_B" << int(List) << false;
+    QTest::newRow("typed pattern") << "Val_B" << int(Pattern) << false;
+}
+
+void TestCStmt::madeValues()
+{
+    QFETCH(QString, right);
+    QFETCH(int, how);
+    QFETCH(bool, allMade);
+    enum How { Made, Plain, ParamMade, ParamPlain, ParamOverwritten, List, Pattern, MadeList };
+    auto outer = select("Person", "t1");
+    column(*outer, "A", "t1", true);
+    outer->SetMadeLiteral("Val_A", QDate(2025, 1, 31));
+    outer->AddCondition("A", "<", "Val_A");
+    auto sub = select("Konto", "t1a");
+    column(*sub, "B", "t1a", true);
+    if (how == Made)
+        sub->SetMadeLiteral(right, 7);
+    else if (how == Plain)
+        sub->SetLiteral(right, 7);
+    else if (how == List)
+        sub->SetLiteral(right, QVariantList{7, 8});
+    else if (how == MadeList)
+        sub->SetMadeList(right, {7, 8});
+    else if (how == Pattern)
+        sub->SetLiteral(right, QStringLiteral("Kto*"));
+    else
+        param(*sub, right);
+    if (how == Pattern)
+        sub->AddPatternCondition("B", "~", right);
+    else
+        sub->AddCondition("B", how == List || how == MadeList ? "IN" : "=", right);
+    sub->LinkTable(outer.get(), "t1a", "t1", QStringLiteral("KtoPersId"), QStringLiteral("PersId"));
+    subStatement(*outer, "Stmt_Konto", std::move(sub));
+    outer->AddCondition(QString(), QString(), QString(), StmtCondKind::And);
+    outer->AddCondition("", "EXISTS", "Stmt_Konto", StmtCondKind::Compare, true);
+    CStmtParams &params = outer->GetParams();
+    if (how == ParamMade || how == ParamOverwritten)
+        QVERIFY(params.SetMadeValue(right, 7));
+    if (how == ParamPlain)
+        QVERIFY(params.SetValue(right, 7));
+    if (how == ParamOverwritten)
+        params.ParamByName(right).Value = 8;
+
+    const std::unique_ptr<CStmt> copy = outer->Copy();
+    copy->GetParams().AssignValues(params);
+    for (CStmt *stmt : {outer.get(), copy.get()}) {
+        const CStmtBoundSql bound = stmt->GetBoundSql();
+        QCOMPARE(bound.AllMade(), allMade);
+        if (!allMade)
+            continue;
+        QCOMPARE(bound.values.size(), how == MadeList ? 3 : 2);
+        QCOMPARE(bound.madeValues.size(), bound.values.size());
+        QCOMPARE(bound.madeValues[0].Date(), QDate(2025, 1, 31));
+        QCOMPARE(bound.madeValues[1].Integer(), 7);
+        // What is bound is what the made values say.
+        QCOMPARE(bound.values[1], QVariant(qint64(7)));
+        if (how == MadeList)
+            QVERIFY2(bound.sql.contains(QStringLiteral("t1a.B IN (?, ?)")), qPrintable(bound.sql));
+    }
+    // Written by hand, a statement is never taken for made.
+    const CStmtBoundSql byHand{QStringLiteral("SELECT 1 WHERE 1 = ?"), {1}, {}};
+    QVERIFY(!byHand.AllMade());
 }
 
 void TestCStmt::copyIsIndependent()

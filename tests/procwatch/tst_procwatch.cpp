@@ -2,6 +2,7 @@
 #include "VxError.h"
 #include "VxModalDriver.h"
 #include "VxScopedEnv.h"
+#include "VxSessionCutter.h"
 #include "procwatch/QtProcWatchAsker.h"
 #include "procwatch/VxFPWinProcWatch.h"
 
@@ -35,6 +36,8 @@ private slots:
     void calculationFileRemovedWhenThePlannerEnds();
     void handOverFileFiledThroughTheDialogs_data();
     void handOverFileFiledThroughTheDialogs();
+    void noteWithItsAnswerLostToldAsStored_data();
+    void noteWithItsAnswerLostToldAsStored();
 
 private:
     std::unique_ptr<PersonsTestDatabase> m_db;
@@ -408,6 +411,78 @@ void TestProcWatch::handOverFileFiledThroughTheDialogs()
     QCOMPARE(stored.permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther),
              QFileDevice::Permissions());
     QVERIFY(!QFile::exists(handOver));
+}
+
+void TestProcWatch::noteWithItsAnswerLostToldAsStored_data()
+{
+    QTest::addColumn<bool>("reachesServer"); // the COMMIT reaches the server, its answer not
+    if (!VxTestDatabases::availableKinds().contains(VxTestDatabases::MariaDB))
+        QSKIP("needs MariaDB");
+    QTest::newRow("stored, its answer lost") << true;
+    QTest::newRow("lost before the server had it") << false;
+}
+
+// The note's COMMIT goes without an answer: procwatch reads from the note's mark what is stored
+// before it ends and says so. A stored note is told as stored (no error), one that is not is
+// told so with the calculation kept, and filing it again stores it once.
+void TestProcWatch::noteWithItsAnswerLostToldAsStored()
+{
+    QFETCH(bool, reachesServer);
+    VxSessionCutter cutter;
+    VxScopedEnv env;
+    cutter.connectTestsHere(env);
+    m_db = std::make_unique<PersonsTestDatabase>(VxTestDatabases::MariaDB);
+    QVERIFY(m_db->exec({"INSERT INTO VxPerson (VxPersonId, VxPersonName, VxPersonVorname) "
+                        "VALUES (5, 'Müller', 'Anna')"}));
+    QVERIFY(m_db->setGlobal("PrmDokInDB", "1"));
+    QTemporaryDir dir;
+    const QString fpkx = dir.filePath("rechnung.fpkx");
+    {
+        QFile file(fpkx);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("<FP/>");
+    }
+    // Counted on a connection of the test's own, as another adviser sees them.
+    const auto notes = [this] { return m_db->value("SELECT COUNT(*) FROM VxPersNotiz").toInt(); };
+    const auto attachments = [this] {
+        return m_db->value("SELECT COUNT(*) FROM VxPersNotizAnhang").toInt();
+    };
+
+    FakeAsker asker;
+    asker.file = fpkx;
+    if (reachesServer)
+        cutter.dropAnswerTo("COMMIT");
+    else
+        cutter.cutAt("COMMIT");
+    QString told;
+    bool storedTold = false;
+    {
+        VxFPWinProcWatchXml watcher(QString(), QString(), asker);
+        try {
+            watcher.ProcessEnded(5);
+        } catch (const VxStoredIncompleteError &error) {
+            storedTold = true;
+            told = error.message();
+        } catch (const VxError &error) {
+            told = error.message();
+        }
+        QCOMPARE(watcher.KeepsFile(fpkx), !reachesServer);
+    }
+    cutter.disarm();
+    QCOMPARE(cutter.cuts(), 1);
+    QCOMPARE(storedTold, reachesServer);
+    QCOMPARE(told, reachesServer ? VxFPWinProcWatchXml::NoteStoredAfterLostAnswerText
+                                 : VxFPWinProcWatchXml::NoteNotStoredText.arg(fpkx));
+    QCOMPARE(notes(), reachesServer ? 1 : 0);
+    QCOMPARE(attachments(), notes());
+    if (reachesServer)
+        return;
+
+    // Filed again, as the message leaves it to the user: one note.
+    VxFPWinProcWatchXml again(QString(), QString(), asker);
+    again.ProcessEnded(5);
+    QCOMPARE(notes(), 1);
+    QCOMPARE(attachments(), 1);
 }
 
 QTEST_MAIN(TestProcWatch)

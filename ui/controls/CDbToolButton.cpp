@@ -151,7 +151,17 @@ void AskToSaveRecord(QWidget *parent, CClientDataSet *dataSet)
                                      DbStoredAtDiscardText);
             return;
         case CDbTable::SavedOutcome::Unknown:
-            question += u'\n' + DbMayBeStoredNote;
+            switch (table->WhyOutcomeUnknown()) {
+            case CDbRunMark::Unsettled::NotNow:
+                question += u'\n' + DbMayBeStoredNote;
+                break;
+            case CDbRunMark::Unsettled::StillOpen:
+                question += u'\n' + DbMayBeStoredStillOpenNote;
+                break;
+            case CDbRunMark::Unsettled::MarkGone:
+                question += u'\n' + DbMayBeStoredMarkGoneNote;
+                break;
+            }
             break;
         case CDbTable::SavedOutcome::NotStored:
             break;

@@ -34,6 +34,16 @@ inline const QString DbMayBeStoredNote = QStringLiteral(
     "Die Datenbank ist nicht erreichbar: ob der Datensatz beim vorigen Speichern gespeichert "
     "wurde, lässt sich nicht feststellen. Er ist möglicherweise schon gespeichert, auch wenn Sie "
     "die Änderungen jetzt verwerfen.");
+// The same where the database is reachable: that save's transaction is still open there (its
+// session could not be ended), or the mark that tells its outcome is gone for good.
+inline const QString DbMayBeStoredStillOpenNote = QStringLiteral(
+    "Die Datenbank hält die beim vorigen Speichern unterbrochene Verbindung noch offen: ob der "
+    "Datensatz dabei gespeichert wurde, lässt sich noch nicht feststellen. Er ist möglicherweise "
+    "schon gespeichert, auch wenn Sie die Änderungen jetzt verwerfen.");
+inline const QString DbMayBeStoredMarkGoneNote = QStringLiteral(
+    "Ob der Datensatz beim vorigen Speichern gespeichert wurde, lässt sich nicht mehr "
+    "feststellen. Er ist möglicherweise schon gespeichert, auch wenn Sie die Änderungen jetzt "
+    "verwerfen: prüfen Sie es in den neu geladenen Daten.");
 // Told instead of the question when the database holds the record as that save wrote it.
 inline const QString DbStoredAtDiscardText = QStringLiteral(
     "Der Datensatz ist gespeichert: die Datenbank hat ihn beim vorigen Speichern vollständig "
@@ -56,7 +66,8 @@ bool DbRecordChanged(CClientDataSet *dataSet);
 // kept as stored without asking (CDbTable::KeepStoredRecord: its save ends as after its answer)
 // and the user told so (DbStoredAtDiscardText), else the question asks about what was typed
 // since ("Ja" writes only that, "Nein" keeps the record as stored); still unknown, the
-// question carries DbMayBeStoredNote.
+// question carries DbMayBeStoredNote, or the note of why the reachable database cannot tell
+// (CDbTable::WhyOutcomeUnknown).
 void AskToSaveRecord(QWidget *parent, CClientDataSet *dataSet);
 // The data set of the record that the control's rows belong to: the current data set of the
 // innermost form around the control (its property "currentSource"), when that is not the

@@ -87,15 +87,15 @@ void CNewDatabaseProgress::Step(int done, int total)
     ProcessEventsWithoutInput();
 }
 
-CSchemaLockWaitWindow::CSchemaLockWaitWindow(const QString &reason)
+CSchemaWaitWindow::CSchemaWaitWindow(const QString &reason)
     // Before the main window, over the splash or where the login dialog was.
     : m_busy(std::make_unique<CBusyWindow>(nullptr, 0, reason))
 {
 }
 
-CSchemaLockWaitWindow::~CSchemaLockWaitWindow() = default;
+CSchemaWaitWindow::~CSchemaWaitWindow() = default;
 
-void CSchemaLockWaitWindow::Waiting()
+void CSchemaWaitWindow::Waiting()
 {
     ProcessEventsWithoutInput();
 }

@@ -49,13 +49,14 @@ private:
     std::unique_ptr<CBusyWindow> m_busy;
 };
 
-// The busy window over a start that waits for another program's set-up of the database (the
-// schema lock), with the reason; drawn again between the questions for the lock.
-class CSchemaLockWaitWindow : public CSchemaLockWait
+// The busy window over a start that waits for the database's tables (another program's
+// upgrade behind the schema lock, or its own upgrade), with the reason; drawn again between the
+// questions for the lock and between the upgrade's statements.
+class CSchemaWaitWindow : public CSchemaWait
 {
 public:
-    explicit CSchemaLockWaitWindow(const QString &reason);
-    ~CSchemaLockWaitWindow() override;
+    explicit CSchemaWaitWindow(const QString &reason);
+    ~CSchemaWaitWindow() override;
 
     void Waiting() override;
 

@@ -479,7 +479,8 @@ int TFrmVxMain::mnuItmTransferFilesToDBClick()
 void TFrmVxMain::mnuItmWVLAblaufClick()
 {
     // Tens of thousands of contracts take a while: the busy window counts them and offers to
-    // stop; the follow-ups written until then stay written.
+    // stop; the follow-ups written until then stay written, and the message counts those the
+    // run wrote apart from those that held their values already.
     CBusySteps progress(this, true);
     int total = 0;
     const VxExpiryRunResult result = RunContractExpiryFollowUps(
@@ -494,7 +495,7 @@ void TFrmVxMain::mnuItmWVLAblaufClick()
     progress.Finish();
     if (result.stopped)
         QMessageBox::information(this, windowTitle(),
-                                 ExpiryRunStoppedText.arg(result.written).arg(result.total));
+                                 ExpiryRun::StoredText(ExpiryRunStoppedText, result));
 }
 
 void RegisterFrameworkForms()

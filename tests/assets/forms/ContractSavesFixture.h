@@ -56,6 +56,9 @@ protected:
     // Down posts the open row and starts the next one; the amount of the row showing `amount`
     // is typed over with `corrected`, and Down posts that too (the untouched row goes).
     void correctTransaction(CDbGrid &grid, const QString &amount, const QString &corrected);
+    // A new fixture whose program connects through m_cutter, with m_other, another adviser's
+    // connection straight to the server; returns the server's socket.
+    QByteArray startThroughCutter();
     // On a new fixture (deposit 1 on account 101 of person 1 with one transaction of 100 in
     // 2019), the deposit in edit ("Ändern"), a transaction of 500 in 2020 typed into
     // "Umsätze", and "Speichern" with the COMMIT's answer lost as the server goes away
@@ -75,6 +78,7 @@ protected:
     std::unique_ptr<VxScopedEnv> m_serverEnv;     // m_app on m_server
     std::unique_ptr<KindFormsFixture> m_app;
     QPointer<TFrmBase> m_form;
+    QPointer<TFrmBase> m_secondForm; // a second window beside m_form
     std::unique_ptr<VxSessionCutter> m_cutter;
     std::unique_ptr<VxScopedEnv> m_cutterEnv; // m_app through m_cutter
     QSqlDatabase m_other;
@@ -83,6 +87,7 @@ protected:
 inline void ContractSavesFixture::closeContract()
 {
     delete m_form.data();
+    delete m_secondForm.data();
     if (m_server && !m_server->running())
         m_server->start();
     m_other = QSqlDatabase();
@@ -129,8 +134,8 @@ inline void ContractSavesFixture::savedAgainStoresNoMore(const QString &table, Q
 inline void ContractSavesFixture::typeTransaction(CDbGrid &grid, const QString &date,
                                                   const QString &amount)
 {
-    m_form->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(m_form.data()));
+    grid.window()->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(grid.window()));
     grid.setFocus();
     VxDetailRowKey(Qt::Key_N, Qt::ControlModifier);
     QCOMPARE(grid.DataSet()->State(), CDataSetState::Insert);
@@ -170,15 +175,21 @@ inline QSqlDatabase ContractSavesFixture::otherAdviser(const VxTestDb &db, const
     return db.openSecondConnection(name);
 }
 
-inline TFrmVxPersKtoAnlage *ContractSavesFixture::saveTransactionUnanswered()
+inline QByteArray ContractSavesFixture::startThroughCutter()
 {
     const QByteArray server = VxTestDb::mariaDbSocket().toLocal8Bit();
     m_cutter = std::make_unique<VxSessionCutter>();
     m_cutterEnv = std::make_unique<VxScopedEnv>();
     m_cutter->connectTestsHere(*m_cutterEnv);
-    VxSessionCutter &cutter = *m_cutter;
     m_app = std::make_unique<KindFormsFixture>(VxTestDatabases::MariaDB);
     m_other = otherAdviser(m_app->testDb(), server, QStringLiteral("other"));
+    return server;
+}
+
+inline TFrmVxPersKtoAnlage *ContractSavesFixture::saveTransactionUnanswered()
+{
+    startThroughCutter();
+    VxSessionCutter &cutter = *m_cutter;
     if (!m_app->addDeposit(101, 1, 1, QStringLiteral("2030-06-30")) ||
         !m_app->addDepositRow(1, 1, QStringLiteral("2019-01-01"), QStringLiteral("100")))
         return nullptr;

@@ -3,6 +3,7 @@
 // header while it is away, a balance whose reading was lost while the list was painted, and a
 // deposit whose deletion the lost session refused.
 #include "CDbGrid.h"
+#include "CDbToolButton.h"
 #include "CSqlConnection.h"
 #include "Clock.h"
 #include "ContainerSaveTestKit.h"
@@ -33,6 +34,7 @@ private slots:
     void balanceLostWhilePaintedShownOnTheNewSession();
     void refusedDeleteSpeaksOfDeleting_data();
     void refusedDeleteSpeaksOfDeleting();
+    void discardWhileTheOutcomeIsUnknown();
 
 private:
     // Deposits 1 and 2 of person 1 (accounts 101 and 102) with the balances 500 and 2000, the
@@ -308,6 +310,69 @@ void TestAssetListsAfterOutage::refusedDeleteSpeaksOfDeleting()
              qPrintable(text));
     QCOMPARE(m_app->value(stored).toInt(), accounts);
     QCOMPARE(number->text(), QStringLiteral("K-101"));
+}
+
+// "Ändern", the account number typed, "Speichern" with the COMMIT's answer lost and the server
+// away, "Abbruch", the question with its note that the deposit may be stored, "Nein" while the
+// server is still away: the page says that it could not read the data again. Once the server
+// is back, "Ändern" shows the deposit as stored, with the number typed.
+void TestAssetListsAfterOutage::discardWhileTheOutcomeIsUnknown()
+{
+    CFixedClock clock(QDate(2026, 12, 15));
+    TFrmVxPersKtoAnlage *form = openDeposits();
+    QVERIFY(form);
+    VxPersAssetKto &account = *form->AccountTable();
+    auto *number = form->findChild<QLineEdit *>(QStringLiteral("txtKtoNr"));
+    QVERIFY(number);
+    QCOMPARE(number->text(), QStringLiteral("K-101"));
+    QTest::mouseClick(containerAction(QStringLiteral("Ändern")), Qt::LeftButton);
+    QCOMPARE(account.State(), CDataSetState::Edit);
+    number->setFocus();
+    QTest::keyClick(number, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(number, QStringLiteral("K-111"));
+    m_cutter->onlyAfter("UPDATE VxPersKto");
+    m_cutter->dropAnswerTo("COMMIT");
+    m_cutter->refuseSessionsAfterCut();
+    QStringList told;
+    {
+        VxMessageBoxAnswer ok(QMessageBox::Ok);
+        QTest::mouseClick(containerAction(QStringLiteral("Speichern")), Qt::LeftButton);
+        QTRY_VERIFY(ok.shown());
+        QTest::qWait(50);
+        told = ok.texts();
+    }
+    QCOMPARE(m_cutter->cuts(), 1);
+    m_cutter->disarm();
+    QVERIFY2(told.size() == 1 && told.first().contains(QStringLiteral("nicht feststellen")),
+             qPrintable(told.join(QStringLiteral("\n---\n"))));
+    QCOMPARE(account.State(), CDataSetState::Edit);
+
+    {
+        VxMessageBoxAnswer no({QMessageBox::No, QMessageBox::Ok, QMessageBox::Ok});
+        QTest::mouseClick(containerAction(QStringLiteral("Abbruch")), Qt::LeftButton);
+        QTRY_COMPARE(no.count(), 2);
+        QTest::qWait(100);
+        told = no.texts();
+    }
+    QCOMPARE(told.size(), 2);
+    QCOMPARE(told.first(), TFrmBase::SaveQuestion + u'\n' + DbMayBeStoredNote);
+    QVERIFY2(told.at(1).startsWith(QStringLiteral("Die gespeicherten Daten konnten danach nicht "
+                                                  "neu gelesen werden")),
+             qPrintable(told.at(1)));
+    QCOMPARE(account.State(), CDataSetState::Browse);
+    QVERIFY(!account.InTransaction());
+
+    m_cutter->refuseSessions(false);
+    VxMessageBoxAnswer none(QMessageBox::Ok);
+    QTest::mouseClick(containerAction(QStringLiteral("Ändern")), Qt::LeftButton);
+    QTRY_COMPARE(account.State(), CDataSetState::Edit);
+    QVERIFY2(!none.shown(), qPrintable(none.texts().join(QStringLiteral("\n---\n"))));
+    QCOMPARE(m_app
+                 ->value(QStringLiteral("SELECT VxPersKtoNr FROM VxPersKto WHERE VxPersKtoId = "
+                                        "101"))
+                 .toString(),
+             QStringLiteral("K-111"));
+    QCOMPARE(number->text(), QStringLiteral("K-111"));
 }
 
 VX_APPLICATION_TEST_MAIN(TestAssetListsAfterOutage)

@@ -16,6 +16,9 @@
 #include "assets/forms/TFrmVxWertpapier.h"
 
 #include "TFrmAnimateHalvenwerk.h"
+#include "VxScopedEnv.h"
+#include "VxSessionCutter.h"
+#include "VxSqlTestHelpers.h"
 
 #include <QAction>
 #include <QApplication>
@@ -61,8 +64,16 @@ private slots:
     void chartWindowIsARightsComponent();
     void depotFormFromItsMenuItem();
     void contractExpiryRunCountsAndStops();
+    void contractExpiryRunStoppedCountsWhatItWrote();
+    void contractExpiryRunAfterALostAnswer_data();
+    void contractExpiryRunAfterALostAnswer();
 
 private:
+    // The main window of an adviser who is no employee over `deposits` deposits of one person,
+    // each due and on an account of its own, none with a follow-up yet; its item
+    // "Wiedervorlagen für Vertragsabläufe".
+    QAction *openExpiryRun(const QString &dbKind, int deposits);
+
     std::unique_ptr<AssetsFormsFixture> m_app;
     std::unique_ptr<PersonsFormsFixture> m_adviserApp;
     QPointer<TFrmVxMain> m_main;
@@ -299,4 +310,163 @@ void TestAssetsFormsMenu::contractExpiryRunCountsAndStops()
     QCOMPARE(stopped.texts(),
              QStringList{TFrmVxMain::ExpiryRunStoppedText.arg(written).arg(Deposits)});
     QVERIFY(!visibleBusyWindow());
+}
+
+QAction *TestAssetsFormsMenu::openExpiryRun(const QString &dbKind, int deposits)
+{
+    m_adviserApp = std::make_unique<PersonsFormsFixture>(
+        dbKind, false, AuthRight::All,
+        QList<CDbSchema>{PersonsDbSchema(), FollowUpDbSchema(), AssessmentDbSchema(),
+                         AssetsDbSchema(), SecuritiesDbSchema(), DepositsDbSchema()});
+    RegisterPersonTableClasses();
+    RegisterFollowUpTableClasses();
+    RegisterDepositsData();
+    QStringList accounts;
+    QStringList contracts;
+    for (int id = 1; id <= deposits; ++id) {
+        accounts << QStringLiteral("(%1, 1, 3, 'K-%1', 0)").arg(id);
+        contracts << QStringLiteral("(%1, %1, '%2', 0)")
+                         .arg(id)
+                         .arg(QDate(2027, 1, 1).addDays(id).toString(Qt::ISODate));
+    }
+    if (!m_adviserApp->exec(
+            {QStringLiteral("INSERT INTO VxPerson (VxPersonId, VxPersonName, VxPersonMitarbId) "
+                            "VALUES (1, 'Anders', 3)"),
+             QStringLiteral("INSERT INTO VxPersKto (VxPersKtoId, VxPersKtoPersId, "
+                            "VxPersKtoTypId, VxPersKtoNr, VxPersKtoFremd) VALUES ") +
+                 accounts.join(u','),
+             QStringLiteral("INSERT INTO VxPersBankanlage (VxPersBankAnlId, VxPersBankAnlKtoId, "
+                            "VxPersBankAnlFaellig, VxPersBankAnlGenUmsaetze) VALUES ") +
+                 contracts.join(u',')}))
+        return nullptr;
+    m_main = new TFrmVxMain;
+    m_main->SetCloseConfirmation(false);
+    m_main->FormCreate();
+    m_main->show();
+    if (!QTest::qWaitForWindowExposed(m_main))
+        return nullptr;
+    return m_main->findChild<QAction *>(QStringLiteral("mnuItmWVLAblauf"));
+}
+
+// A run over contracts whose follow-ups hold their values already, stopped with "Abbrechen":
+// the message counts what the run wrote (nothing), and the contracts it went through apart.
+void TestAssetsFormsMenu::contractExpiryRunStoppedCountsWhatItWrote()
+{
+    constexpr int Deposits = 30;
+    QAction *item = openExpiryRun(VxTestDatabases::SQLite, Deposits);
+    QVERIFY(item);
+    const auto followUps = [this] {
+        QStringList rows;
+        QSqlQuery q(m_adviserApp->db());
+        q.exec(QStringLiteral("SELECT VxBenutzerWVLId, VxBenutzerWVLDatumVon, VxBenutzerWVLText "
+                              "FROM VxBenutzerWVL ORDER BY 1"));
+        while (q.next())
+            rows << QStringList{q.value(0).toString(), q.value(1).toString(), q.value(2).toString()}
+                        .join(u'|');
+        return rows;
+    };
+    {
+        VxMessageBoxAnswer none(QMessageBox::Ok);
+        item->trigger();
+        QVERIFY(none.texts().isEmpty());
+    }
+    const QStringList written = followUps();
+    QCOMPARE(written.size(), Deposits);
+
+    QTimer stopper;
+    QObject::connect(&stopper, &QTimer::timeout, [] {
+        TFrmAnimateHalvenwerk *busy = visibleBusyWindow();
+        auto *button = busy ? busy->findChild<QPushButton *>(QStringLiteral("btnStop")) : nullptr;
+        if (button && button->isVisible() && button->isEnabled())
+            QTest::mouseClick(button, Qt::LeftButton);
+    });
+    stopper.start(0);
+    VxMessageBoxAnswer stopped(QMessageBox::Ok);
+    item->trigger();
+    QTRY_COMPARE(stopped.texts().size(), 1);
+    stopper.stop();
+    static const QRegularExpression told(
+        QStringLiteral("^Die Wiedervorlagen für Vertragsabläufe wurden angehalten: 0 von 30 "
+                       "Verträgen sind geschrieben\\. Bei (\\d+) weiteren Verträgen war die "
+                       "Wiedervorlage schon aktuell\\.$"));
+    const QRegularExpressionMatch match = told.match(stopped.text());
+    QVERIFY2(match.hasMatch(), qPrintable(stopped.text()));
+    const int goneThrough = match.captured(1).toInt();
+    QVERIFY2(goneThrough >= 1 && goneThrough < Deposits, qPrintable(stopped.text()));
+    QCOMPARE(stopped.text(),
+             ExpiryRun::StoredText(TFrmVxMain::ExpiryRunStoppedText, {0, goneThrough, Deposits}));
+    QCOMPARE(stopped.icon(), QMessageBox::Information);
+    QCOMPARE(followUps(), written);
+}
+
+void TestAssetsFormsMenu::contractExpiryRunAfterALostAnswer_data()
+{
+    QTest::addColumn<QString>("outcome"); // what the second unit's lost COMMIT did
+    if (!VxTestDatabases::availableKinds().contains(VxTestDatabases::MariaDB))
+        QSKIP("needs MariaDB");
+    QTest::newRow("stored, its answer lost") << "stored";
+    QTest::newRow("lost before the server had it") << "not stored";
+    QTest::newRow("lost, the server away since") << "unknown";
+}
+
+// The run over 250 contracts stores them in two units (200, then 50); the second unit's COMMIT
+// goes without an answer. Its mark tells what is stored: stored, the run ends as after the
+// answer; not stored, or not known while the server is away, the message says that 200 of the
+// 250 contracts are written and why the rest is not (or may not be). A run afterwards writes
+// only what is missing.
+void TestAssetsFormsMenu::contractExpiryRunAfterALostAnswer()
+{
+    QFETCH(QString, outcome);
+    constexpr int Deposits = 250;
+    VxSessionCutter cutter;
+    VxScopedEnv env;
+    cutter.connectTestsHere(env);
+    QAction *item = openExpiryRun(VxTestDatabases::MariaDB, Deposits);
+    QVERIFY(item);
+    // Counted as another adviser sees them.
+    QSqlDatabase other = m_adviserApp->testDb().openSecondConnection(QStringLiteral("other"));
+    const auto followUps = [&other] {
+        return VxQueryValue(other, "SELECT COUNT(*) FROM VxBenutzerWVL").toInt();
+    };
+
+    cutter.onlyAfter("COMMIT");
+    if (outcome == u"stored") {
+        cutter.dropAnswerTo("COMMIT");
+    } else {
+        cutter.cutAt("COMMIT");
+        if (outcome == u"unknown")
+            cutter.refuseSessionsAfterCut();
+    }
+    QStringList told;
+    {
+        VxMessageBoxAnswer box(QMessageBox::Ok);
+        item->trigger();
+        QCoreApplication::processEvents();
+        told = box.texts();
+    }
+    cutter.disarm();
+    cutter.refuseSessions(false);
+    QCOMPARE(cutter.cuts(), 1);
+    QVERIFY(!visibleBusyWindow());
+    if (outcome == u"stored") {
+        QCOMPARE(told, QStringList());
+        QCOMPARE(followUps(), Deposits);
+        return;
+    }
+    const QString reason =
+        outcome == u"not stored" ? ExpiryRun::NotStoredText : ExpiryRun::UnknownText.arg(50);
+    QCOMPARE(told, QStringList{ExpiryRun::FailedText.arg(200).arg(Deposits) + u'\n' + reason});
+    QCOMPARE(followUps(), 200);
+
+    // Run again: only the 50 missing follow-ups are written, none twice.
+    {
+        VxMessageBoxAnswer none(QMessageBox::Ok);
+        item->trigger();
+        QCoreApplication::processEvents();
+        QCOMPARE(none.texts(), QStringList());
+    }
+    QCOMPARE(followUps(), Deposits);
+    QCOMPARE(
+        VxQueryValue(other, "SELECT COUNT(DISTINCT VxBenutzerWVLBetId) FROM VxBenutzerWVL").toInt(),
+        Deposits);
 }

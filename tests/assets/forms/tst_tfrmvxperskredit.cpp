@@ -65,6 +65,7 @@ private slots:
     void queryModeSearchesTheLoan_data();
     void queryModeSearchesTheLoan();
     void loanReadCutDuringTheSearch();
+    void accountsLoanLookupCutDuringTheSearch();
     void bankPick_data();
     void bankPick();
     void bankListShowsCodeAndName_data() { VxTestDatabases::addRows(); }
@@ -679,7 +680,7 @@ void TestFrmVxPersKredit::loanReadCutDuringTheSearch()
 
     // The loan of the listed account is read as the accounts' detail (the loans' own lookup
     // of the listed accounts reads by another alias).
-    cutter.cutAt("VxPersKredit.VxPersKreditKtoId = ?");
+    cutter.cutAt("VxPersKredit.VxPersKreditKtoId = ");
     cutter.refuseSessionsAfterCut();
     {
         VxMessageBoxAnswer ok(QMessageBox::Ok);
@@ -735,6 +736,86 @@ void TestFrmVxPersKredit::loanReadCutDuringTheSearch()
                                               QString::number(accountId)),
              1);
     QCOMPARE(m_app->count("VxPersKredit"), 2);
+}
+
+// "Kredite", "Filter", "Ausführen", the session cut at the lookup of the first listed
+// account's loan (a calculated field of the accounts, worked out while they are read) and the
+// server away: one message, the accounts listed with their loan unread, and the window's
+// commands stay, instead of an empty form with every command grey. Once the server is back,
+// Ctrl+F and F5 search again, and "Ändern" edits the account with its own loan.
+void TestFrmVxPersKredit::accountsLoanLookupCutDuringTheSearch()
+{
+    if (!VxTestDatabases::mariaDbAvailable())
+        QSKIP("needs MariaDB");
+    VxSessionCutter cutter;
+    VxScopedEnv env;
+    cutter.connectTestsHere(env);
+    m_app = std::make_unique<LoanFormFixture>(VxTestDatabases::MariaDB);
+    const auto closeFirst = qScopeGuard([this, &cutter] {
+        cutter.refuseSessions(false);
+        delete m_main.data();
+        m_app.reset();
+    });
+    QVERIFY(m_app->addLoan(101, 201, 1, QStringLiteral("Baudarlehen")) &&
+            m_app->addLoan(102, 202, 1, QStringLiteral("Autokredit")));
+    QVERIFY(m_main = VxMainWindow::createActive());
+    auto *form =
+        qobject_cast<TFrmVxPersKredit *>(VxMainWindow::openFromMenu(m_main, "mnuPersKredit"));
+    QVERIFY(form);
+    VxPersKreditKto &accounts = *form->AccountTable();
+    VxPersKredit &loan = *form->LoanTable();
+    const auto grey = [this](std::initializer_list<QToolButton *> commands) {
+        QStringList texts;
+        for (QToolButton *command : commands)
+            if (!command->isEnabled())
+                texts << command->text();
+        return texts.join(u',');
+    };
+    const auto key = [](Qt::Key k, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        QTRY_VERIFY(QApplication::focusWidget());
+        QTest::keyClick(QApplication::focusWidget(), k, modifiers);
+    };
+
+    QTest::mouseClick(m_main->tbtnFilter, Qt::LeftButton);
+    QVERIFY(accounts.QueryMode());
+    cutter.cutAt("t1.VxPersKreditKtoId = ");
+    cutter.refuseSessionsAfterCut();
+    {
+        VxMessageBoxAnswer ok(QMessageBox::Ok);
+        QTest::mouseClick(m_main->tbtnQuery, Qt::LeftButton);
+        QTRY_VERIFY(ok.shown());
+        QCoreApplication::processEvents();
+        QVERIFY2(ok.count() == 1 && (ok.text().contains(CSqlConnection::SessionLostMessage()) ||
+                                     ok.text().contains(QStringLiteral("nicht erreichbar"))),
+                 qPrintable(ok.texts().join(QStringLiteral("\n---\n"))));
+    }
+    QCOMPARE(cutter.cuts(), 1);
+    cutter.disarm();
+    QVERIFY(!accounts.QueryMode());
+    QCOMPARE(accounts.RecordCount(), 2);
+    QVERIFY(loan.ReadFailed());
+    QCOMPARE(grey({m_main->tbtnNew, m_main->tbtnEdit, m_main->tbtnFilter, m_main->tbtnNext}),
+             QString());
+
+    cutter.refuseSessions(false);
+    VxMessageBoxAnswer none(QMessageBox::Ok);
+    m_main->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_main));
+    form->txtPersKreditBez->setFocus();
+    key(Qt::Key_F, Qt::ControlModifier);
+    QTRY_VERIFY(accounts.QueryMode());
+    key(Qt::Key_F5);
+    QTRY_VERIFY(!accounts.QueryMode());
+    QCOMPARE(accounts.RecordCount(), 2);
+    const int accountId = int(accounts.FieldByName(QStringLiteral("VxPersKtoId")).AsInteger());
+    QVERIFY(loan.Active());
+    QCOMPARE(loan.GetAccountId(), accountId);
+    QTest::mouseClick(m_main->tbtnEdit, Qt::LeftButton);
+    QTRY_COMPARE(accounts.State(), CDataSetState::Edit);
+    QCOMPARE(loan.GetAccountId(), accountId);
+    QTest::mouseClick(m_main->tbtnCancel, Qt::LeftButton);
+    QTRY_COMPARE(accounts.State(), CDataSetState::Browse);
+    QVERIFY2(!none.shown(), qPrintable(none.texts().join(QStringLiteral("\n---\n"))));
 }
 
 // --- picks --------------------------------------------------------------------------------------

@@ -25,6 +25,7 @@
 #include "evaluations/EStSchema.h"
 #include "evaluations/VxEStVeranlagung.h"
 #include "evaluations/forms/EStAssessmentPrint.h"
+#include "evaluations/forms/EStCopyIntoYears.h"
 #include "evaluations/forms/TFrmPersEStVeranlagungKopieren.h"
 #include "evaluations/forms/TFrmVxPersEStVeranlPosAendern.h"
 #include "evaluations/forms/TFrmVxPersEstVeranlagung.h"
@@ -41,6 +42,7 @@
 #include <QLocale>
 #include <QRegularExpression>
 #include <QScopeGuard>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTest>
@@ -201,6 +203,8 @@ private slots:
     void realDialogs_data() { VxTestDatabases::addRows(); }
     void realDialogs();
     void sessionLostInsideCopyAndComputation();
+    void copyWithItsLastYearsAnswerLost_data();
+    void copyWithItsLastYearsAnswerLost();
     void controlsFailingToComeBackLeaveNoStateSet_data();
     void controlsFailingToComeBackLeaveNoStateSet();
     void printGolden_data();
@@ -759,6 +763,104 @@ void TestEStAssessmentForm::sessionLostInsideCopyAndComputation()
                     "VxEStVeranlagungId = 100")
                  .toDouble(),
              table->GetTax().toDouble());
+}
+
+void TestEStAssessmentForm::copyWithItsLastYearsAnswerLost_data()
+{
+    QTest::addColumn<bool>("reachesServer"); // the last COMMIT reaches the server, its answer not
+    if (!VxTestDatabases::availableKinds().contains(VxTestDatabases::MariaDB))
+        QSKIP("needs MariaDB");
+    QTest::newRow("2030 stored, its answer lost") << true;
+    QTest::newRow("2030 lost before the server had it") << false;
+}
+
+// "Kopieren" of Anna's and Bernd's assessment into 2028 to 2030 (Anna has an assessment of her
+// own in 2030), the answer of 2030's transaction lost: its mark tells what is stored. Stored,
+// the copy ends as after its answer; not stored, the user is told that 2028 and 2029 are copied
+// and 2030 is not, and copying again adds only 2030.
+void TestEStAssessmentForm::copyWithItsLastYearsAnswerLost()
+{
+    QFETCH(bool, reachesServer);
+    VxSessionCutter cutter;
+    VxScopedEnv env;
+    cutter.connectTestsHere(env);
+    m_app = std::make_unique<EStFormFixture>(VxTestDatabases::MariaDB);
+    QVERIFY(m_app->addAssessment(300, 2030, {1}));
+    TFrmVxPersEstVeranlagung *form = open(VxTestDatabases::MariaDB);
+    VxEStVeranlagung *table = form->AssessmentTable();
+    table->Reopen();
+    QVERIFY(table->Locate(VeranlId, 100));
+    // Counted as another adviser sees them: the household's assessments of each year.
+    QSqlDatabase other = m_app->testDb().openSecondConnection(QStringLiteral("other"));
+    const auto copies = [&other] {
+        QStringList years;
+        QSqlQuery q(other);
+        if (!q.exec("SELECT a.VxEStVeranlagungJahr, COUNT(DISTINCT a.VxEStVeranlagungId), "
+                    "COUNT(l.VxPersEStVeranlPersId) FROM VxEStVeranlagung a JOIN "
+                    "VxPersEStVeranlagung l ON l.VxPersEStVeranlVeranlId = a.VxEStVeranlagungId "
+                    "WHERE a.VxEStVeranlagungJahr >= 2028 GROUP BY a.VxEStVeranlagungJahr "
+                    "ORDER BY 1"))
+            return QStringList{q.lastError().text()};
+        while (q.next())
+            years << QStringLiteral("%1: %2 with %3 persons")
+                         .arg(q.value(0).toInt())
+                         .arg(q.value(1).toInt())
+                         .arg(q.value(2).toInt());
+        return years;
+    };
+    QCOMPARE(copies(), QStringList{"2030: 1 with 1 persons"});
+    const QStringList allCopied{"2028: 1 with 2 persons", "2029: 1 with 2 persons",
+                                "2030: 1 with 2 persons"};
+
+    VxModalDriver driver;
+    const auto answerDialog = [](QWidget *window) {
+        auto *dialog = static_cast<TFrmPersEStVeranlagungKopieren *>(window);
+        for (const auto &[edit, year] :
+             {std::pair{dialog->txtJahrVon, "2028"}, std::pair{dialog->txtJahrBis, "2030"}}) {
+            edit->setFocus();
+            edit->selectAll();
+            QTest::keyClicks(edit, QString::fromLatin1(year));
+        }
+        QTest::mouseClick(dialog->cmdUebernehmen, Qt::LeftButton);
+    };
+    driver.add("TFrmPersEStVeranlagungKopieren", answerDialog);
+    // 2030 is the one year whose assessment is there already: its copy changes it.
+    cutter.onlyAfter("UPDATE VxEStVeranlagung\r\n");
+    if (reachesServer)
+        cutter.dropAnswerTo("COMMIT");
+    else
+        cutter.cutAt("COMMIT");
+    QStringList told;
+    {
+        VxMessageBoxAnswer ok(QMessageBox::Ok);
+        form->tbtnKopieren->click();
+        QTRY_VERIFY(driver.done());
+        QCoreApplication::processEvents();
+        told = ok.texts();
+    }
+    cutter.disarm();
+    QCOMPARE(cutter.cuts(), 1);
+    if (reachesServer) {
+        QCOMPARE(told, QStringList());
+        QCOMPARE(copies(), allCopied);
+        return;
+    }
+    QCOMPARE(told, QStringList{EStCopy::NotCopiedText(2028, 2030, 2030)});
+    QVERIFY(told.first().startsWith(
+        "Die Veranlagung ist in die Jahre 2028 bis 2029 kopiert, in das Jahr 2030 nicht"));
+    QCOMPARE(copies(), (QStringList{"2028: 1 with 2 persons", "2029: 1 with 2 persons",
+                                    "2030: 1 with 1 persons"}));
+
+    // Copied again, as the message leaves it to the user: only 2030 is added.
+    driver.add("TFrmPersEStVeranlagungKopieren", answerDialog);
+    {
+        VxMessageBoxAnswer none(QMessageBox::Ok);
+        form->tbtnKopieren->click();
+        QTRY_VERIFY(driver.done());
+        QCoreApplication::processEvents();
+        QCOMPARE(none.texts(), QStringList());
+    }
+    QCOMPARE(copies(), allCopied);
 }
 
 void TestEStAssessmentForm::controlsFailingToComeBackLeaveNoStateSet_data()

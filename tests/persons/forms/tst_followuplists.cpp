@@ -24,6 +24,8 @@ private slots:
     void followUpListsFollowWhatTheDatabaseHolds_data();
     void followUpListsFollowWhatTheDatabaseHolds();
     void followUpMarkedDoneWhileTheServerIsAway();
+    void followUpListDeedsFoundDoneToldAsInformation_data();
+    void followUpListDeedsFoundDoneToldAsInformation();
     void followUpStoredWhoseWorkAfterThePostFails_data();
     void followUpStoredWhoseWorkAfterThePostFails();
     void followUpChangedAfterAnUnknownOutcome_data();
@@ -211,6 +213,60 @@ void TestFollowUpLists::followUpMarkedDoneWhileTheServerIsAway()
     search();
     QCOMPARE(openList->RecordCount(), 1);
     QCOMPARE(doneList->RecordCount(), 0);
+}
+
+void TestFollowUpLists::followUpListDeedsFoundDoneToldAsInformation_data()
+{
+    QTest::addColumn<ListAction>("action");
+    QTest::addColumn<QByteArray>("statement");
+    QTest::addColumn<QString>("told"); // how the message begins
+    if (!VxTestDatabases::availableKinds().contains(VxTestDatabases::MariaDB))
+        QSKIP("needs MariaDB");
+    QTest::newRow("Erledigt") << ListAction::Done << QByteArray("INSERT INTO VxBenutzerWVLErl")
+                              << QStringLiteral("Der Datensatz ist gespeichert.");
+    QTest::newRow("als Offen kennzeichnen")
+        << ListAction::OpenAgain << QByteArray("DELETE FROM VxBenutzerWVLErl")
+        << QStringLiteral("Der Termin ist wieder offen.");
+}
+
+// "Erledigt" and "als Offen kennzeichnen" whose COMMIT lost its answer, found done by its mark:
+// told as what was done, with the information icon, never as an error.
+void TestFollowUpLists::followUpListDeedsFoundDoneToldAsInformation()
+{
+    QFETCH(ListAction, action);
+    QFETCH(QByteArray, statement);
+    QFETCH(QString, told);
+    VxSessionCutter cutter;
+    VxScopedEnv env;
+    cutter.connectTestsHere(env);
+    QStringList rows{
+        "INSERT INTO VxBenutzerWVL (VxBenutzerWVLId, VxBenutzerWVLUserId, VxBenutzerWVLDatumVon, "
+        "VxBenutzerWVLIntervallId, VxBenutzerWVLBetreff) VALUES (1, 7, '2024-01-15', 1, 'Anruf')"};
+    if (action == ListAction::OpenAgain)
+        rows << "INSERT INTO VxBenutzerWVLErl (VxBenutzerWVLErlId, VxBenutzerWVLErlWVLId, "
+                "VxBenutzerWVLErlDatum) VALUES (1, 1, '2024-01-15')";
+    auto *form = qobject_cast<TFrmVxBenutzerWVL *>(
+        open(VxTestDatabases::MariaDB, "mnuWiedervorlagen", rows));
+    QVERIFY(form);
+    form->edtBetreff->setFocus();
+    key(Qt::Key_F, Qt::ControlModifier);
+    key(Qt::Key_F5);
+    QCOMPARE(form->FollowUpTable()->RecordCount(), 1);
+
+    arm(cutter, Cut::CommitAnswer, statement);
+    const bool done = action == ListAction::Done;
+    backFromBox(m_main, form->edtBetreff);
+    form->pgcWvlUebersicht->setCurrentIndex(done ? 0 : 1);
+    VxMessageBoxAnswer box({QMessageBox::Ok});
+    QTest::mouseClick(done ? form->cmdWVLOffenInErledigt : form->cmdWVLErledigtZurueck,
+                      Qt::LeftButton);
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+    cutter.disarm();
+    QCOMPARE(cutter.cuts(), 1);
+    QCOMPARE(box.count(), 1);
+    QVERIFY2(box.text().startsWith(told), qPrintable(box.text()));
+    QCOMPARE(box.icons(), QList<QMessageBox::Icon>{QMessageBox::Information});
 }
 
 void TestFollowUpLists::followUpStoredWhoseWorkAfterThePostFails_data()

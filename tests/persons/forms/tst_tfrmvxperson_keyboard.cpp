@@ -47,6 +47,7 @@ private slots:
     void secondStandardRowIsRefused();
     void identityDocumentsStoredWithTheirFollowUps_data();
     void identityDocumentsStoredWithTheirFollowUps();
+    void personFromTheListInFewRoundTrips();
 };
 
 namespace {
@@ -691,7 +692,10 @@ void TestFrmVxPersonKeyboard::identityDocumentsStoredWithTheirFollowUps()
     {
         VxMessageBoxAnswer ok(QMessageBox::Ok);
         key(Qt::Key_S, Qt::ControlModifier);
-        QTRY_COMPARE(cutter.cuts(), 1);
+        // The save sends nothing after its COMMIT: the session ends at whatever the program
+        // sends next, after the save.
+        if (atCommit)
+            QTRY_COMPARE(cutter.cuts(), 1);
         QTest::qWait(100);
         told = ok.texts();
     }
@@ -722,6 +726,88 @@ void TestFrmVxPersonKeyboard::identityDocumentsStoredWithTheirFollowUps()
                                  "AND VxBenutzerWVLDatumVon = '2031-05-31'")
                  .toInt(),
              1);
+}
+
+// An adviser at home reaches the server over a link where every answer costs time: a person
+// chosen in the list with a row in every sub-table is read in at most 20 round trips (each
+// sub-table once, the person's key written in), and a first name changed ("Ändern", the text
+// typed, Ctrl+S) is saved in at most 10 (the stored relations read for the edit and after it,
+// the unit's BEGIN, the person, the mark and COMMIT).
+void TestFrmVxPersonKeyboard::personFromTheListInFewRoundTrips()
+{
+    if (!VxTestDatabases::availableKinds().contains(VxTestDatabases::MariaDB))
+        QSKIP("needs MariaDB");
+    VxSessionCutter relay;
+    VxScopedEnv env;
+    relay.connectTestsHere(env);
+    PersonFormFixture app(VxTestDatabases::MariaDB);
+    TFrmVxMain main;
+    TFrmVxPerson *form = openPersonForm(
+        app, &main,
+        {"INSERT INTO VxPerson (VxPersonId, VxPersonName, VxPersonVorname) VALUES "
+         "(2, 'Meier', 'Anna')",
+         "INSERT INTO VxPersAdr (VxPersAdrId, VxPersAdrPersId, VxPersAdrTypId, VxPersAdrStrasse, "
+         "VxPersAdrStd) VALUES (11, 2, 1, 'Domweg 1', 1)",
+         "INSERT INTO VxPersKomm (VxPersKommId, VxPersKommPersId, VxPersKommTypId, "
+         "VxPersKommTelefon, VxPersKommStd) VALUES (21, 2, 1, '0221 123456', 1)",
+         "INSERT INTO VxPersIdent (VxPersIdentId, VxPersIdentPersId, VxPersIdentArt, "
+         "VxPersIdentNr) VALUES (31, 2, 1, 'L01X00T47')",
+         "INSERT INTO VxBank (VxBankId, VxBankBLZ, VxBankBez) VALUES (1, '37050198', 'Sparkasse')",
+         "INSERT INTO VxPersKto (VxPersKtoId, VxPersKtoPersId, VxPersKtoTypId, VxPersKtoBLZ, "
+         "VxPersKtoNr, VxPersKtoFremd) VALUES (41, 2, 1, 1, '1234567', 0)",
+         "INSERT INTO VxOrdMerkmale (VxOrdMrkmlId, VxOrdMrkmlBez) VALUES (1, 'A-Kunde'), "
+         "(2, 'B-Kunde')",
+         "INSERT INTO VxPersOrdMrkml (VxPersOrdMrkmlId, VxPersOrdMrkmlPersId, "
+         "VxPersOrdMrkmlOMId) VALUES (51, 2, 2)",
+         "INSERT INTO VxPersBez (VxPersBezId, VxPersBezPersId1, VxPersBezPersId2, VxPersBezTyp1, "
+         "VxPersBezTyp2) VALUES (61, 2, 1, 1, 1)",
+         "INSERT INTO VxSonstTyp (VxSonstTypId, VxSonstTypBez, VxSonstTypSpalten) VALUES "
+         "(1, 'Fahrzeug', 'Marke')",
+         "INSERT INTO VxPersSonst (VxPersSonstId, VxPersSonstPersId, VxPersSonstTypId, "
+         "VxPersSonstDaten) VALUES (71, 2, 1, '<?xml version=\"1.0\"?><DATA><FIELDS><FIELD "
+         "ID=\"Marke\">Opel</FIELD></FIELDS></DATA>')"});
+    QVERIFY(form);
+    QTRY_COMPARE(form->PersonTable()->RecordCount(), 2);
+    CDbGrid *list = form->OverviewGrid();
+    QVERIFY(list);
+    list->setFocus();
+    // The list is sorted by name: Meier, then Schulz. Down and Up again choose Anna Meier.
+    key(Qt::Key_Down);
+    QCOMPARE(form->PersonTable()->GetId(), 1);
+    relay.resetCommands();
+    key(Qt::Key_Up);
+    const VxSessionCutter::Commands opened = relay.commands();
+    QCOMPARE(form->PersonTable()->GetId(), 2);
+    QCOMPARE(form->Addresses()->RecordCount(), 1);
+    QCOMPARE(form->Accounts()->RecordCount(), 1);
+    QCOMPARE(form->Relations()->RecordCount(), 1);
+    QCOMPARE(form->ExtraDataValues()->RecordCount(), 1);
+    QVERIFY2(opened.roundTrips() <= 20,
+             qPrintable(QStringLiteral("%1 round trips to open a person (%2 prepared)")
+                            .arg(opened.roundTrips())
+                            .arg(opened.prepare)));
+
+    // The form's first save reads the layout of the tables it writes besides (the birthday
+    // follow-ups): the second is what every later save costs.
+    VxSessionCutter::Commands saved;
+    for (const QString &typed : {QStringLiteral("-Lena"), QStringLiteral(" M")}) {
+        relay.resetCommands();
+        form->txtVorname->setFocus();
+        key(Qt::Key_F2); // "Ändern"
+        QTRY_COMPARE(QApplication::focusWidget(), form->txtVorname);
+        key(Qt::Key_End);
+        type(typed);
+        key(Qt::Key_S, Qt::ControlModifier);
+        saved = relay.commands();
+        QCOMPARE(form->PersonTable()->State(), CDataSetState::Browse);
+    }
+    QCOMPARE(app.count("SELECT COUNT(*) FROM VxPerson WHERE VxPersonVorname = 'Anna-Lena M'"), 1);
+    QCOMPARE(form->Addresses()->RecordCount(), 1);
+    QCOMPARE(form->Relations()->RecordCount(), 1);
+    QVERIFY2(saved.roundTrips() <= 10,
+             qPrintable(QStringLiteral("%1 round trips to save a field (%2 prepared)")
+                            .arg(saved.roundTrips())
+                            .arg(saved.prepare)));
 }
 
 VX_APPLICATION_TEST_MAIN(TestFrmVxPersonKeyboard)

@@ -1252,7 +1252,10 @@ void TestQueryRunForms::contactHistoryShowsProgressAndEnds()
 // What one more person of the result costs on the server, counted by the server for the
 // program's session: the runs over 3 and over 4 persons after a first run, each person's last
 // contact empty, so that every note raises it. The unit's BEGIN, the key, the note with its
-// text, the raise, the mark of the unit and COMMIT make six; the server counts seven today.
+// text, the raise, the mark of the unit and COMMIT make six statements. Each of them waits for
+// its answer, and so does the reset Qt's driver sends before each run of a prepared statement:
+// only the note, whose text the user typed, is prepared and bound; the key, the raise and the
+// mark go as text, so an entry costs seven round trips.
 void TestQueryRunForms::contactHistoryEntryCostsFewStatements()
 {
     if (!VxTestDatabases::availableKinds().contains(VxTestDatabases::MariaDB))
@@ -1267,6 +1270,8 @@ void TestQueryRunForms::contactHistoryEntryCostsFewStatements()
     {
         qint64 statements = 0;
         qint64 prepares = 0;
+        qint64 resets = 0;
+        qint64 roundTrips() const { return statements + prepares + resets; }
     };
     const auto run = [&](int queryId, int persons, Count &count) {
         QVERIFY(m_app->exec({QStringLiteral("DELETE FROM VxPersNotiz"),
@@ -1281,6 +1286,7 @@ void TestQueryRunForms::contactHistoryEntryCostsFewStatements()
         VxMessageBoxAnswer done(QMessageBox::Ok);
         const qint64 statements = status("Questions");
         const qint64 prepares = status("Com_stmt_prepare");
+        const qint64 resets = status("Com_stmt_reset");
         QTest::mouseClick(form->cmdKontakthistorie, Qt::LeftButton);
         QTRY_VERIFY(done.shown());
         QVERIFY(driver.done());
@@ -1288,7 +1294,8 @@ void TestQueryRunForms::contactHistoryEntryCostsFewStatements()
         QCOMPARE(m_app->count("SELECT COUNT(*) FROM VxPerson WHERE VxPersonLetzterKontakt IS "
                               "NOT NULL"),
                  persons);
-        count = {status("Questions") - statements, status("Com_stmt_prepare") - prepares};
+        count = {status("Questions") - statements, status("Com_stmt_prepare") - prepares,
+                 status("Com_stmt_reset") - resets};
     };
     Count first;
     Count three;
@@ -1308,6 +1315,10 @@ void TestQueryRunForms::contactHistoryEntryCostsFewStatements()
              qPrintable(QStringLiteral("%1 statements for the fourth entry")
                             .arg(four.statements - three.statements)));
     QCOMPARE(four.prepares - three.prepares, 0);
+    QVERIFY2(four.roundTrips() - three.roundTrips() <= 7,
+             qPrintable(QStringLiteral("%1 round trips for the fourth entry (%2 resets)")
+                            .arg(four.roundTrips() - three.roundTrips())
+                            .arg(four.resets - three.resets)));
 }
 
 void TestQueryRunForms::contactHistoryOnDiskWhenTold_data()

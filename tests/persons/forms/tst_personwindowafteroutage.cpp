@@ -1,0 +1,406 @@
+// The person window of an adviser whose server went away for a while, in an office of two
+// advisers on MariaDB: after a save found stored and changed by the other adviser since, what
+// was typed meanwhile stays the user's change, and the next person shows its own details.
+#include "CDbGrid.h"
+#include "CDbToolButton.h"
+#include "CSqlConnection.h"
+#include "PersonFormFixture.h"
+#include "TFrmVxMain.h"
+#include "VxApplicationTestMain.h"
+#include "VxDetailRowSteps.h"
+#include "VxFormFixture.h"
+#include "VxMainWindow.h"
+#include "VxMessageBoxSteps.h"
+#include "VxModalDriver.h"
+#include "VxSessionCutter.h"
+#include "VxSqlTestHelpers.h"
+#include "persons/forms/TFrmVxPerson.h"
+#include "persons/forms/TFrmVxWhrg.h"
+
+#include <QApplication>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTest>
+#include <QTimer>
+
+#include <functional>
+
+namespace {
+
+void key(Qt::Key k, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+{
+    QTRY_VERIFY2(QApplication::focusWidget(), "no focus");
+    QTest::keyClick(QApplication::focusWidget(), k, modifiers);
+}
+
+// The main window active again after a message box (the offscreen platform leaves it not).
+void backToWindow(QWidget *main)
+{
+    main->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(main));
+}
+
+// Clicks the tab of the tab widget with the caption, as the user does.
+void clickTab(QTabWidget *tabs, const QString &caption)
+{
+    QVERIFY(tabs);
+    QTabBar *bar = tabs->tabBar();
+    for (int i = 0; i < bar->count(); ++i)
+        if (bar->tabText(i) == caption) {
+            QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(i).center());
+            QTRY_COMPARE(tabs->currentIndex(), i);
+            return;
+        }
+    QFAIL(qPrintable(QStringLiteral("no tab %1").arg(caption)));
+}
+
+// The texts a grid shows in the column of the field, row by row.
+QStringList columnTexts(const CDbGrid *grid, const QString &field)
+{
+    QStringList texts;
+    for (int c = 0; c < grid->model()->columnCount(); ++c)
+        if (grid->ColumnFieldName(c) == field)
+            for (int row = 0; row < grid->model()->rowCount(); ++row)
+                texts << grid->model()->index(row, c).data().toString();
+    return texts;
+}
+
+int columnOf(const CDbGrid *grid, const QString &field)
+{
+    for (int c = 0; c < grid->model()->columnCount(); ++c)
+        if (grid->ColumnFieldName(c) == field)
+            return c;
+    return -1;
+}
+
+// What the user does (a click, the program's closing), with the message boxes it brings up
+// answered in order through the modal driver; their texts.
+QStringList answering(const std::function<void()> &action,
+                      const QList<QMessageBox::StandardButton> &answers)
+{
+    QStringList told;
+    VxModalDriver driver;
+    for (const QMessageBox::StandardButton answer : answers)
+        VxAnswerMessageBox(driver, told, answer);
+    action();
+    if (!QTest::qWaitFor([&driver] { return driver.done(); }, 20000))
+        told << QStringLiteral("(not every message box came up)");
+    return told;
+}
+
+QStringList clicking(QAbstractButton *command, const QList<QMessageBox::StandardButton> &answers)
+{
+    return answering([command] { QTest::mouseClick(command, Qt::LeftButton); }, answers);
+}
+
+// "Übersicht", the person's row clicked, "Detail": the person shown.
+void choosePerson(TFrmVxPerson *form, const QString &name)
+{
+    auto *pages = form->findChild<QTabWidget *>(QStringLiteral("pgcOverview"));
+    clickTab(pages, TFrmBase::OverviewPageCaption);
+    CDbGrid *overview = form->OverviewGrid();
+    QVERIFY(overview);
+    const int row = int(columnTexts(overview, QStringLiteral("VxPersonName")).indexOf(name));
+    QVERIFY2(row >= 0, qPrintable(name));
+    VxClickGridCell(overview, row, 0);
+    QTRY_COMPARE(form->PersonTable()->FieldByName(QStringLiteral("VxPersonName")).AsString(), name);
+    clickTab(pages, TFrmBase::DetailPageCaption);
+}
+
+} // namespace
+
+class TestPersonWindowAfterOutage : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void typedAfterAStoredSaveChangedSince_data();
+    void typedAfterAStoredSaveChangedSince();
+    void communicationAfterTheAddressesCouldNotBeRead();
+    void discardWhileTheOutcomeIsUnknown();
+
+private:
+    // "Speichern" of the person being edited, the COMMIT's answer lost and the server away from
+    // then on: told that the outcome cannot be known.
+    void saveWithTheAnswerLost();
+    // "Ändern", "Hobbies" Kochen, and that saved with the answer lost.
+    void hobbySavedWithTheAnswerLost(TFrmVxPerson *form);
+    // The other adviser's view of the database.
+    QString stored(const char *sql) { return VxQueryValue(m_other, sql).toString(); }
+
+    std::unique_ptr<VxSessionCutter> m_cutter;
+    std::unique_ptr<VxScopedEnv> m_env;
+    std::unique_ptr<PersonFormFixture> m_app;
+    QSqlDatabase m_other;
+    QPointer<TFrmVxMain> m_main;
+};
+
+// Bernd Schulz (1) with "Ringweg 3" and "0228 111", Anna Weber (2) with "Marktplatz 5" and
+// "0221 222", each the standard row of the person.
+void TestPersonWindowAfterOutage::init()
+{
+    if (!VxTestDatabases::mariaDbAvailable())
+        QSKIP("needs MariaDB");
+    m_cutter = std::make_unique<VxSessionCutter>();
+    m_env = std::make_unique<VxScopedEnv>();
+    m_cutter->connectTestsHere(*m_env);
+    m_app = std::make_unique<PersonFormFixture>(VxTestDatabases::MariaDB);
+    QVERIFY(m_app->addPerson(1, QStringLiteral("Schulz"), QStringLiteral("Bernd")) &&
+            m_app->addPerson(2, QStringLiteral("Weber"), QStringLiteral("Anna")) &&
+            m_app->exec({"INSERT INTO VxPersAdr (VxPersAdrId, VxPersAdrPersId, VxPersAdrStrasse, "
+                         "VxPersAdrOrt, VxPersAdrStd) VALUES (50, 1, 'Ringweg 3', 'Bonn', 1), "
+                         "(51, 2, 'Marktplatz 5', 'Köln', 1)",
+                         "INSERT INTO VxPersKomm (VxPersKommId, VxPersKommPersId, "
+                         "VxPersKommTelefon, VxPersKommStd) VALUES (60, 1, '0228 111', 1), "
+                         "(61, 2, '0221 222', 1)"}));
+    m_other = m_app->testDb().openSecondConnection(QStringLiteral("other"));
+    m_main = VxMainWindow::createActive();
+    QVERIFY(m_main);
+}
+
+void TestPersonWindowAfterOutage::cleanup()
+{
+    {
+        VxMessageBoxAnswer close(QList<QMessageBox::StandardButton>{});
+        QTest::qWait(20);
+    }
+    delete m_main.data();
+    if (m_cutter)
+        m_cutter->refuseSessions(false);
+    m_other = QSqlDatabase();
+    m_app.reset();
+    m_env.reset();
+    m_cutter.reset();
+}
+
+void TestPersonWindowAfterOutage::saveWithTheAnswerLost()
+{
+    m_cutter->onlyAfter("UPDATE VxPerson");
+    m_cutter->dropAnswerTo("COMMIT");
+    m_cutter->refuseSessionsAfterCut();
+    const QStringList told = clicking(m_main->tbtnPost, {QMessageBox::Ok});
+    QCOMPARE(m_cutter->cuts(), 1);
+    m_cutter->disarm();
+    QVERIFY2(told.size() == 1 && told.first().contains(QStringLiteral("nicht feststellen")),
+             qPrintable(told.join(QStringLiteral("\n---\n"))));
+}
+
+void TestPersonWindowAfterOutage::hobbySavedWithTheAnswerLost(TFrmVxPerson *form)
+{
+    backToWindow(m_main);
+    QTest::mouseClick(m_main->tbtnEdit, Qt::LeftButton);
+    QCOMPARE(form->PersonTable()->State(), CDataSetState::Edit);
+    VxRetype(form->txtHobbies, QStringLiteral("Kochen"));
+    saveWithTheAnswerLost();
+}
+
+void TestPersonWindowAfterOutage::typedAfterAStoredSaveChangedSince_data()
+{
+    QTest::addColumn<QMessageBox::StandardButton>("answer");
+    QTest::addColumn<QString>("occupation"); // stored in the end
+    QTest::newRow("Abbruch, Nein") << QMessageBox::No << QString();
+    QTest::newRow("Abbruch, Ja") << QMessageBox::Yes << QStringLiteral("Lehrer");
+}
+
+// "Person" lists both, "Übersicht" Bernd Schulz, "Detail", "Ändern", "Geburtsname" Meier,
+// "Speichern" with the COMMIT's answer lost and the server away; the other adviser changes
+// Schulz's birth name. Back, "Beruf" Lehrer typed, "Speichern": stored before and changed by
+// another user since. "Abbruch" asks about "Lehrer": "Nein" shows Schulz as stored, "Ja"
+// writes only the occupation. Then Anna Weber: "Adressen" and "Kommunikation" show her rows,
+// and her street changed and saved changes her address, none of Schulz's rows.
+void TestPersonWindowAfterOutage::typedAfterAStoredSaveChangedSince()
+{
+    QFETCH(QMessageBox::StandardButton, answer);
+    QFETCH(QString, occupation);
+    auto *form = qobject_cast<TFrmVxPerson *>(VxMainWindow::openFromMenu(m_main, "mnuPerson"));
+    QVERIFY(form);
+    VxPerson *person = form->PersonTable();
+    QTRY_COMPARE(person->RecordCount(), 2);
+    QVERIFY(form->OverviewGrid());
+    choosePerson(form, QStringLiteral("Schulz"));
+    if (QTest::currentTestFailed())
+        return;
+    QTest::mouseClick(m_main->tbtnEdit, Qt::LeftButton);
+    QCOMPARE(person->State(), CDataSetState::Edit);
+    VxRetype(form->txtGeburtsname, QStringLiteral("Meier"));
+
+    saveWithTheAnswerLost();
+    if (QTest::currentTestFailed())
+        return;
+    QCOMPARE(stored("SELECT VxPersonGebName FROM VxPerson WHERE VxPersonId = 1"),
+             QStringLiteral("Meier"));
+    QVERIFY(VxExecAll(m_other, {"UPDATE VxPerson SET VxPersonGebName = 'Kraus' WHERE "
+                                "VxPersonId = 1"}));
+    m_cutter->refuseSessions(false);
+
+    backToWindow(m_main);
+    VxRetype(form->txtBeruf, QStringLiteral("Lehrer"));
+    QStringList told = clicking(m_main->tbtnPost, {QMessageBox::Ok});
+    QVERIFY2(told.size() == 1 &&
+                 told.first().startsWith(QStringLiteral("Das vorige Speichern ist gespeichert")),
+             qPrintable(told.join(QStringLiteral("\n---\n"))));
+    QCOMPARE(person->State(), CDataSetState::Edit);
+    QCOMPARE(form->txtBeruf->text(), QStringLiteral("Lehrer"));
+
+    // The occupation typed since is the user's change: "Abbruch" asks about it.
+    backToWindow(m_main);
+    told = clicking(m_main->tbtnCancel, {answer});
+    QVERIFY2(told == QStringList{TFrmBase::SaveQuestion},
+             qPrintable(told.join(QStringLiteral("\n---\n"))));
+    QTRY_COMPARE(person->State(), CDataSetState::Browse);
+    QCOMPARE(stored("SELECT VxPersonGebName FROM VxPerson WHERE VxPersonId = 1"),
+             QStringLiteral("Kraus"));
+    QCOMPARE(stored("SELECT COALESCE(VxPersonBeruf, '') FROM VxPerson WHERE VxPersonId = 1"),
+             occupation);
+    QCOMPARE(form->txtGeburtsname->text(), QStringLiteral("Kraus"));
+    QCOMPARE(form->txtBeruf->text(), occupation);
+
+    // The next person shows its own details, and an edit of them writes its own rows.
+    choosePerson(form, QStringLiteral("Weber"));
+    if (QTest::currentTestFailed())
+        return;
+    clickTab(form->pgcPersonDetails, QStringLiteral("Kommunikation"));
+    QCOMPARE(columnTexts(form->grdPersKomm, QStringLiteral("VxPersKommTelefon")),
+             QStringList{QStringLiteral("0221 222")});
+    clickTab(form->pgcPersonDetails, QStringLiteral("Adressen"));
+    CDbGrid *addresses = form->grdPersAdr;
+    QCOMPARE(columnTexts(addresses, QStringLiteral("VxPersAdrStrasse")),
+             QStringList{QStringLiteral("Marktplatz 5")});
+    backToWindow(m_main);
+    QTest::mouseClick(m_main->tbtnEdit, Qt::LeftButton);
+    QCOMPARE(person->State(), CDataSetState::Edit);
+    const int street = columnOf(addresses, QStringLiteral("VxPersAdrStrasse"));
+    VxClickGridCell(addresses, 0, street);
+    VxTypeIntoCell(addresses, street, QStringLiteral("Marktplatz 7"));
+    key(Qt::Key_Return);
+    VxMessageBoxAnswer none(QMessageBox::Ok);
+    QTest::mouseClick(m_main->tbtnPost, Qt::LeftButton);
+    QTRY_COMPARE(person->State(), CDataSetState::Browse);
+    QVERIFY2(!none.shown(), qPrintable(none.texts().join(QStringLiteral("\n---\n"))));
+    QCOMPARE(stored("SELECT GROUP_CONCAT(CONCAT(VxPersAdrPersId, ' ', VxPersAdrStrasse) ORDER BY "
+                    "VxPersAdrId SEPARATOR '; ') FROM VxPersAdr"),
+             QStringLiteral("1 Ringweg 3; 2 Marktplatz 7"));
+}
+
+// "Person" opened while the reading of Schulz's addresses waits for another session's lock to
+// the lock wait: one message, and the communication read after the addresses is not taken for
+// none. "Ändern", "Hobbies" Kochen, "Speichern" with the COMMIT's answer lost and the server
+// away; back, a save in the currencies' window settles it, and "Speichern" says it was stored.
+// "Ändern" again: "Telefon" and the "Kommunikation" grid show the stored row, and a mobile
+// number typed is saved into it without a word of another user.
+void TestPersonWindowAfterOutage::communicationAfterTheAddressesCouldNotBeRead()
+{
+    QVERIFY(m_app->exec({"DELETE FROM VxPerson WHERE VxPersonId = 2",
+                         "INSERT INTO VxWhrg (VxWhrgId, VxWhrgKuerzel, VxWhrgBez) VALUES (2, "
+                         "'USD', 'US-Dollar')"}));
+    m_cutter->answerWithError("VxPersAdr.VxPersAdrPersId = ", VxSessionCutter::LockWaitTimeout, 1,
+                              0);
+    TFrmVxPerson *form = nullptr;
+    QStringList told = answering(
+        [this, &form] {
+            form = qobject_cast<TFrmVxPerson *>(VxMainWindow::openFromMenu(m_main, "mnuPerson"));
+        },
+        {QMessageBox::Ok});
+    QVERIFY(form);
+    QCOMPARE(m_cutter->errorsAnswered(), 1);
+    QVERIFY2(told.size() == 1 && told.first().contains(QStringLiteral("gesperrt")),
+             qPrintable(told.join(QStringLiteral("\n---\n"))));
+    VxPerson *person = form->PersonTable();
+    hobbySavedWithTheAnswerLost(form);
+    if (QTest::currentTestFailed())
+        return;
+    m_cutter->refuseSessions(false);
+
+    // Another window's save settles the lost one by its mark.
+    auto *currencies =
+        qobject_cast<TFrmVxWhrg *>(VxMainWindow::openFromMenu(m_main, "mnuWaehrungen"));
+    QVERIFY(currencies);
+    currencies->SetActivePage(1);
+    backToWindow(m_main);
+    QTest::mouseClick(m_main->tbtnEdit, Qt::LeftButton);
+    QCOMPARE(currencies->CurrencyTable()->State(), CDataSetState::Edit);
+    VxRetype(currencies->edtBez, QStringLiteral("Dollar"));
+    QTest::mouseClick(m_main->tbtnPost, Qt::LeftButton);
+    QTRY_COMPARE(currencies->CurrencyTable()->State(), CDataSetState::Browse);
+    delete currencies;
+
+    form->BringToFront();
+    backToWindow(m_main);
+    told = clicking(m_main->tbtnPost, {QMessageBox::Ok});
+    QVERIFY2(told.size() == 1 && told.first().startsWith(QStringLiteral("Der Datensatz ist "
+                                                                        "gespeichert.")),
+             qPrintable(told.join(QStringLiteral("\n---\n"))));
+    QCOMPARE(person->State(), CDataSetState::Browse);
+    QCOMPARE(stored("SELECT VxPersonHobbies FROM VxPerson WHERE VxPersonId = 1"),
+             QStringLiteral("Kochen"));
+
+    backToWindow(m_main);
+    QTest::mouseClick(m_main->tbtnEdit, Qt::LeftButton);
+    QCOMPARE(person->State(), CDataSetState::Edit);
+    QCOMPARE(form->txtTelefon->text(), QStringLiteral("0228 111"));
+    clickTab(form->pgcPersonDetails, QStringLiteral("Kommunikation"));
+    QCOMPARE(columnTexts(form->grdPersKomm, QStringLiteral("VxPersKommTelefon")),
+             QStringList{QStringLiteral("0228 111")});
+    VxRetype(form->txtMobil, QStringLiteral("0170 333"));
+    VxMessageBoxAnswer none(QMessageBox::Ok);
+    QTest::mouseClick(m_main->tbtnPost, Qt::LeftButton);
+    QTRY_COMPARE(person->State(), CDataSetState::Browse);
+    QVERIFY2(!none.shown(), qPrintable(none.texts().join(QStringLiteral("\n---\n"))));
+    QCOMPARE(stored("SELECT GROUP_CONCAT(CONCAT(VxPersKommId, ' ', VxPersKommTelefon, ' ', "
+                    "COALESCE(VxPersKommMobil, '')) SEPARATOR '; ') FROM VxPersKomm WHERE "
+                    "VxPersKommPersId = 1"),
+             QStringLiteral("60 0228 111 0170 333"));
+}
+
+// "Ändern", "Hobbies" Kochen, "Speichern" with the COMMIT's answer lost and the server away;
+// the program closed, "Ja", the save question with its note that the person may be stored,
+// "Nein" while the server is still away: the window says that it could not read the data
+// again, shows no address of the edit as read, and stays open. Once the server is back,
+// "Ändern" shows the person as stored, "Kochen" and the address included.
+void TestPersonWindowAfterOutage::discardWhileTheOutcomeIsUnknown()
+{
+    QVERIFY(m_app->exec({"DELETE FROM VxPerson WHERE VxPersonId = 2"}));
+    auto *form = qobject_cast<TFrmVxPerson *>(VxMainWindow::openFromMenu(m_main, "mnuPerson"));
+    QVERIFY(form);
+    VxPerson *person = form->PersonTable();
+    QTRY_COMPARE(person->RecordCount(), 1);
+    clickTab(form->pgcPersonDetails, QStringLiteral("Adressen"));
+    QCOMPARE(columnTexts(form->grdPersAdr, QStringLiteral("VxPersAdrStrasse")),
+             QStringList{QStringLiteral("Ringweg 3")});
+    hobbySavedWithTheAnswerLost(form);
+    if (QTest::currentTestFailed())
+        return;
+
+    m_main->SetCloseConfirmation(true);
+    const QStringList told =
+        answering([this] { QTimer::singleShot(0, m_main, [this] { m_main->close(); }); },
+                  {QMessageBox::Yes, QMessageBox::No, QMessageBox::Ok});
+    QVERIFY(m_main && m_main->isVisible());
+    m_main->SetCloseConfirmation(false);
+    QCOMPARE(told.size(), 3);
+    QCOMPARE(told.at(1), TFrmBase::SaveQuestion + u'\n' + DbMayBeStoredNote);
+    QVERIFY2(told.at(2).startsWith(QStringLiteral("Die gespeicherten Daten konnten danach nicht "
+                                                  "neu gelesen werden")),
+             qPrintable(told.at(2)));
+    QCOMPARE(person->State(), CDataSetState::Browse);
+    QVERIFY(!person->InTransaction());
+    QCOMPARE(columnTexts(form->grdPersAdr, QStringLiteral("VxPersAdrStrasse")), QStringList());
+
+    m_cutter->refuseSessions(false);
+    VxMessageBoxAnswer none(QMessageBox::Ok);
+    backToWindow(m_main);
+    QTest::mouseClick(m_main->tbtnEdit, Qt::LeftButton);
+    QTRY_COMPARE(person->State(), CDataSetState::Edit);
+    QVERIFY2(!none.shown(), qPrintable(none.texts().join(QStringLiteral("\n---\n"))));
+    QCOMPARE(stored("SELECT VxPersonHobbies FROM VxPerson WHERE VxPersonId = 1"),
+             QStringLiteral("Kochen"));
+    QCOMPARE(form->txtHobbies->text(), QStringLiteral("Kochen"));
+    QCOMPARE(columnTexts(form->grdPersAdr, QStringLiteral("VxPersAdrStrasse")),
+             QStringList{QStringLiteral("Ringweg 3")});
+}
+
+VX_APPLICATION_TEST_MAIN(TestPersonWindowAfterOutage)
+
+#include "tst_personwindowafteroutage.moc"
