@@ -79,6 +79,10 @@ void TestUpgradeWaits::upgradeStatementsHaveTheirOwnBound()
         QVERIFY(!cutter.limitReached());
         QVERIFY2(waited >= (upgradeBound - 1) * 1000 && waited < (limit - 5) * 1000,
                  qPrintable(QString::number(waited)));
+        // The program gave up: the frozen session goes now rather than at the limit.
+        cutter.releaseFrozen();
+        QTRY_COMPARE_WITH_TIMEOUT(cutter.frozen(), 0, 10000);
+        QVERIFY(!cutter.limitReached());
     }
     QVERIFY(!told.isEmpty());
     CSchemaInstaller installer(connection, driver);
