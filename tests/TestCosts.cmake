@@ -2,55 +2,49 @@
 # machine). CTest starts the tests of the highest cost first, so that none of them starts last and
 # keeps the run going alone; a fresh clone has no times of its own yet. The tests not named here
 # are ordered by the times a build folder keeps of its earlier runs. Every name must be a test
-# (vx_check_test_costs); a test that grows past half a minute or so belongs here.
+# of a test file (vx_check_test_costs; not a German run, "<test>_de"); a test that grows past half
+# a minute or so belongs here.
 set(VX_TEST_COSTS
-    tst_assetcontractsaves 120
-    tst_assetcontractoutages 100
-    tst_assetcontracttaxyears 85
-    tst_assetformsediting 85
-    tst_vxmswordmgr 80
-    tst_vxsstfpmgr 80
-    tst_sessionfaultforms 75
-    tst_tfrmvxperskredit 70
-    tst_vxperswertpapierumsatz 70
-    tst_vxwertpapier 70
-    tst_assetcontracttransactions 65
-    tst_buildingsocietyforms 65
-    tst_depositforms 65
-    tst_cnumbercounter 60
-    tst_personsformsmenu 60
-    tst_realestateforms 60
-    tst_tfrmvxperson_links 60
-    tst_followupsaves 55
-    tst_formsafterfailedread 55
-    tst_insurancecontractform 55
-    tst_vxpersassetbasis 55
-    tst_queryrunforms 50
-    tst_vxperskredit 50
-    tst_assetkindforms 45
+    tst_cnumbercounter 80
+    tst_assetcontractsaves 70
+    tst_sessionfaultforms 70
+    tst_startup 65
+    tst_tfrmvxperson_keyboard 55
+    tst_formediting 55
+    tst_estassessmentform 50
+    tst_personevaluationforms 50
+    tst_vxmswordmgr 45
+    tst_tfrmvxperskredit 45
     tst_formlayout 45
-    tst_fundforms 45
-    tst_personsaveoutcome 45
+    tst_workspacewindows 45
+    tst_pensiongapform 45
     tst_sessionwaits 45
-    tst_startup 45
-    tst_transactionrowsentered 45
-    tst_vxperseasonst 45
-    tst_assetcontractgeneration 40
-    tst_assetlistsafteroutage 40
-    tst_estassessmentform 40
-    tst_personevaluationforms 40
-    tst_tfrmvxpersbeteiligungdok 40
-    tst_tfrmvxperson 40
-    tst_tfrmvxperson_keyboard 40
+    tst_vxsstfpmgr 45
+    tst_assetcontractoutages 40
+    tst_assetformsediting 40
+    tst_formsafterfailedread 40
+    tst_upgradewaits 40
+    tst_fundforms 40
     tst_vxpersauswmappen 40
-    tst_vxssttrixi 40
-    tst_workspacewindows 40
-    tst_formediting 35
-    tst_letterforms 35
-    tst_pensiongapform 35
-    tst_tfrmvxnfdatenimport 35
+    tst_personsaveoutcome 35
+    tst_realestateforms 35
+    tst_depositforms 35
     tst_tfrmvxpersassetbasis 35
-    tst_tfrmvxsstexport_modules 35
-    tst_upgradewaits 35
-    tst_vxpersbankanlage 35
+    tst_assetcontracttaxyears 35
+    tst_followupsaves 35
+    tst_followuplists 35
+    tst_buildingsocietyforms 35
+    tst_evaluationforms 35
+    tst_insurancecontractform 35
+    tst_estassessmentdialogs 35
+    tst_tfrmvxpersbeteiligungdok 35
+    tst_personsformsmenu 35
+    tst_transactionrowsentered 35
+    tst_assetlistsafteroutage 35
+    tst_keptfilepaths 30
+    tst_tfrmvxperson 30
+    tst_tfrmvxpersnotizen 30
+    tst_tfrmvxpersbeteiligungprov 30
+    tst_vxperson_references 30
+    tst_followupforms 30
 )
