@@ -423,7 +423,26 @@ function(vx_register_qtest name program labels)
     if(labels)
         set_tests_properties(${name} PROPERTIES LABELS "${labels}")
     endif()
+    list(FIND VX_TEST_COSTS ${name} at)
+    if(at GREATER -1)
+        math(EXPR at "${at} + 1")
+        list(GET VX_TEST_COSTS ${at} cost)
+        set_tests_properties(${name} PROPERTIES COST ${cost})
+    endif()
     set_property(GLOBAL PROPERTY VX_TEST_PROGRAM_${name} ${program})
+endfunction()
+
+# Every test VX_TEST_COSTS names must exist: a test renamed or split would otherwise lose its
+# place at the front of the run without a word. Called after all test folders.
+function(vx_check_test_costs)
+    set(costs ${VX_TEST_COSTS})
+    while(costs)
+        list(POP_FRONT costs test cost)
+        get_property(program GLOBAL PROPERTY VX_TEST_PROGRAM_${test})
+        if(NOT program)
+            message(FATAL_ERROR "tests/TestCosts.cmake nennt ${test}, keinen Test dieses Projekts")
+        endif()
+    endwhile()
 endfunction()
 
 # vx_add_german_run(<test> [FUNCTIONS <test functions...>]): the test (or only the functions

@@ -13,6 +13,8 @@
 #include <QSqlRecord>
 #include <QThread>
 
+#include <optional>
+
 namespace {
 
 // How long a start waits for another program's upgrade of the same database.
@@ -207,6 +209,7 @@ void CSchemaInstaller::installUnit(const CDbSchema &schema)
 
 void CSchemaInstaller::installLocked(const CDbSchema &schema)
 {
+    m_createdTables.clear();
     // Read under the lock: another program may have finished the same upgrade meanwhile.
     const int installed = InstalledVersion(schema.Module());
     if (installed == schema.Version())
@@ -266,15 +269,114 @@ QStringList CSchemaInstaller::seedKey(const CDbSchema &schema, const CDbSeedRow 
     return names;
 }
 
-// One lookup and at most one insert per row; seed tables are small.
+namespace {
+
+// At most this many values in one INSERT: SQLite allows 999 bound values in a statement unless
+// compiled otherwise, SQL Server 2,100 and 1,000 rows.
+constexpr qsizetype SeedValuesPerInsert = 900;
+
+// A seed row's key as the server compares it, or a coarser form of it: two rows whose keys the
+// server takes for one get the same text (they may get the same text where the server tells them
+// apart). None where that cannot be told without the server: a text key compared by the column's
+// collation holding more than printable ASCII ("ä" and "a" may be one key there).
+std::optional<QString> comparedKey(const CDbSeedRow &row, const QStringList &key)
+{
+    QString compared;
+    for (const QString &name : key) {
+        const qsizetype at = row.columns.indexOf(name, 0);
+        const Variant value = at >= 0 ? row.values.at(at) : Variant();
+        compared += QChar(u'\x1f');
+        if (Var::isNullOrEmpty(value)) {
+            compared += QChar(u'\x1e');
+            continue;
+        }
+        const QString text = value.toString();
+        bool number = false;
+        const double parsed = text.trimmed().toDouble(&number);
+        if (number) {
+            compared += QString::number(parsed, 'g', 17);
+            continue;
+        }
+        if (row.binaryKey) {
+            compared += text;
+            continue;
+        }
+        for (const QChar c : text) {
+            if (c.unicode() < 0x20 || c.unicode() > 0x7e)
+                return std::nullopt;
+        }
+        qsizetype length = text.size();
+        while (length > 0 && text.at(length - 1) == u' ')
+            --length;
+        compared += text.left(length).toLower();
+    }
+    return compared;
+}
+
+} // namespace
+
+// A seed row whose table this installation created is new unless a row of the same key came
+// before it: the rows of such a table go in together, several to an INSERT. Every other row is
+// looked up first and inserted only where none of its key exists. Rows go in in their order.
 void CSchemaInstaller::insertSeedRows(const CDbSchema &schema)
 {
+    struct Pending
+    {
+        QString table; // quoted
+        QStringList columns;
+        QStringList rows; // "(?, ?, ...)" each
+        QVariantList values;
+    } pending;
+    const auto flush = [&] {
+        if (pending.rows.isEmpty())
+            return;
+        execAction(QStringLiteral("INSERT INTO %1 (%2) VALUES %3")
+                       .arg(pending.table, pending.columns.join(QStringLiteral(", ")),
+                            pending.rows.join(QStringLiteral(", "))),
+                   pending.values);
+        pending = Pending();
+    };
+    // By table (lower case): the keys of the rows inserted together so far. A table whose
+    // rows have to be looked up once is looked up from then on.
+    QHash<QString, QSet<QString>> inserted;
+    QSet<QString> lookedUp;
+
     for (const CDbSeedRow &row : schema.SeedRows()) {
         const QStringList key = seedKey(schema, row);
         if (key.isEmpty())
             throw VxError(QStringLiteral("Die Vorgabezeile der Tabelle „%1“ des Moduls „%2“ hat "
                                          "keinen Schlüssel.")
                               .arg(row.table, schema.Module()));
+        const QString table = m_driver.QuoteIdentifier(row.table);
+        QStringList columns;
+        QStringList marks;
+        QVariantList values;
+        for (qsizetype i = 0; i < row.columns.size(); ++i) {
+            columns << m_driver.QuoteIdentifier(row.columns.at(i));
+            marks << QStringLiteral("?");
+            values << CStmt::BindValue(row.values.at(i));
+        }
+        const QString marksText = u'(' + marks.join(QStringLiteral(", ")) + u')';
+
+        const QString tableKey = row.table.toLower();
+        if (m_createdTables.contains(tableKey) && !lookedUp.contains(tableKey)) {
+            const std::optional<QString> compared = comparedKey(row, key);
+            QSet<QString> &keys = inserted[tableKey];
+            if (compared && !keys.contains(*compared)) {
+                keys.insert(*compared);
+                if (pending.table != table || pending.columns != columns ||
+                    pending.values.size() + values.size() > SeedValuesPerInsert)
+                    flush();
+                pending.table = table;
+                pending.columns = columns;
+                pending.rows << marksText;
+                pending.values << values;
+                continue;
+            }
+            lookedUp.insert(tableKey);
+        }
+
+        flush();
         QStringList conditions;
         QVariantList keyValues;
         for (const QString &name : key) {
@@ -287,25 +389,16 @@ void CSchemaInstaller::insertSeedRows(const CDbSchema &schema)
             conditions << m_driver.SeedKeyCondition(m_driver.QuoteIdentifier(name), row.binaryKey);
             keyValues << CStmt::BindValue(value);
         }
-        const QString table = m_driver.QuoteIdentifier(row.table);
         if (selectValue(QStringLiteral("SELECT 1 FROM %1 WHERE %2")
                             .arg(table, conditions.join(QStringLiteral(" AND "))),
                         keyValues)
                 .isValid())
             continue;
-        QStringList columns;
-        QStringList marks;
-        QVariantList values;
-        for (qsizetype i = 0; i < row.columns.size(); ++i) {
-            columns << m_driver.QuoteIdentifier(row.columns.at(i));
-            marks << QStringLiteral("?");
-            values << CStmt::BindValue(row.values.at(i));
-        }
-        execAction(
-            QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                .arg(table, columns.join(QStringLiteral(", ")), marks.join(QStringLiteral(", "))),
-            values);
+        execAction(QStringLiteral("INSERT INTO %1 (%2) VALUES %3")
+                       .arg(table, columns.join(QStringLiteral(", ")), marksText),
+                   values);
     }
+    flush();
 }
 
 void CSchemaInstaller::runActions(const CDbSchema &schema, const QList<CDbSchemaAction> &actions)
@@ -353,6 +446,8 @@ void CSchemaInstaller::runAction(const CDbSchema &schema, const CDbSchemaAction 
     }
     execAction(action.sql);
     m_executed << action.sql;
+    if (action.kind == CDbSchemaAction::CreateTable)
+        m_createdTables.insert(action.table.toLower());
 }
 
 bool CSchemaInstaller::alreadyThere(const CDbSchemaAction &action)

@@ -3,6 +3,7 @@
 #include "sql/CDbSchema.h"
 
 #include <QHash>
+#include <QSet>
 #include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
@@ -130,6 +131,8 @@ private:
     const CDriverInfo &m_driver;
     QString m_module; // the module being installed, for the messages
     QStringList m_executed;
+    // The tables this installation of the module created: their seed rows are new.
+    QSet<QString> m_createdTables;
     CSchemaWait *m_upgradeShown = nullptr; // while the module's upgrade is shown
     // What ReadInstalledState read: the tables (lower case) and the versions by module (lower
     // case), kept up to date with what this installer does.

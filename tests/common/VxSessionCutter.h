@@ -151,6 +151,14 @@ public:
     bool serverSideLeftOpen() const { return m_serverLeftOpen; }
     // Frozen sessions that are not released yet.
     int frozen() const { return m_frozenCount; }
+    // Releases the frozen sessions now, as their limit would (limitReached and
+    // serverSideLeftOpen tell the same): a test that has seen the program give up need not
+    // wait for a limit set generously for a busy machine.
+    void releaseFrozen()
+    {
+        m_releaseFrozen = true;
+        [[maybe_unused]] const auto written = ::write(m_wake[1], "x", 1);
+    }
     // Disarms a cut or drop that has not happened yet.
     void disarm()
     {
@@ -494,7 +502,7 @@ private:
 
     // A frozen pair: what comes is read and dropped; a side that closes stays closed; released
     // at its limit. False once it is over.
-    bool serveFrozen(Pair &pair, short clientEvents, short serverEvents)
+    bool serveFrozen(Pair &pair, short clientEvents, short serverEvents, bool releaseNow)
     {
         char buffer[65536];
         if (pair.client >= 0 && clientEvents & (POLLIN | POLLHUP | POLLERR) &&
@@ -511,7 +519,7 @@ private:
             --m_frozenCount;
             return false;
         }
-        if (std::chrono::steady_clock::now() < pair.release)
+        if (!releaseNow && std::chrono::steady_clock::now() < pair.release)
             return true;
         if (pair.client >= 0) {
             m_limitReached = true;
@@ -552,11 +560,17 @@ private:
             }
             if (::poll(fds.data(), fds.size(), timeout) < 0)
                 continue;
+            if (fds[0].revents & POLLIN) {
+                char wake[64];
+                [[maybe_unused]] const auto read = ::read(m_wake[0], wake, sizeof wake);
+            }
+            const bool releaseNow = m_releaseFrozen.exchange(false);
             std::vector<Pair> kept;
             for (size_t i = 0; i < m_pairs.size(); ++i) {
                 Pair &pair = m_pairs[i];
                 if (pair.frozen) {
-                    if (serveFrozen(pair, fds[2 + 2 * i].revents, fds[3 + 2 * i].revents))
+                    if (serveFrozen(pair, fds[2 + 2 * i].revents, fds[3 + 2 * i].revents,
+                                    releaseNow))
                         kept.push_back(std::move(pair));
                     continue;
                 }
@@ -675,6 +689,7 @@ private:
     std::atomic<int> m_frozenCount = 0;
     std::atomic<bool> m_limitReached = false;
     std::atomic<bool> m_serverLeftOpen = false;
+    std::atomic<bool> m_releaseFrozen = false;
     QByteArray m_errorText; // armed: statements holding it are answered with m_errorPacket
     QByteArray m_errorPacket;
     int m_errorsLeft = 0;

@@ -236,6 +236,8 @@ private slots:
     void seedRowsOnCreateAndUpgrade();
     void frameworkSeedRows_data() { VxTestDatabases::addRows(); }
     void frameworkSeedRows();
+    void seedRowsOfNewAndFoundTables_data() { VxTestDatabases::addRows(); }
+    void seedRowsOfNewAndFoundTables();
     void viewsFollowTheUpgrade_data() { VxTestDatabases::addRows(); }
     void viewsFollowTheUpgrade();
     void existingViewIsReplaced_data() { VxTestDatabases::addRows(); }
@@ -689,6 +691,74 @@ void TestCDbSchema::frameworkSeedRows()
     QVERIFY(scalar(db.db(), "SELECT COUNT(*) FROM BsObjectInfo "
                             "WHERE BsObjectInfoObjName = 'BsChangeLog'")
                 .toInt() == 1);
+}
+
+// The seed rows of tables the installation creates go in several to a statement: more rows than
+// one statement takes, NULLs among them, a key given twice (the first row stays), text keys the
+// server's collation may take for one another ("de" and "DE ", "Ö" and "o": each found once by
+// the server's own comparison, never refused as a duplicate). A table that was there before the
+// module keeps the row a user changed and gets the row it lacks.
+void TestCDbSchema::seedRowsOfNewAndFoundTables()
+{
+    QFETCH(QString, dbKind);
+    VxTestDb db(dbKind);
+    VxTestConnection connection(db);
+    QVERIFY(connection.exec({"CREATE TABLE VxSeedAlt (VxSeedAltId INTEGER NOT NULL PRIMARY KEY, "
+                             "VxSeedAltBez VARCHAR(20))",
+                             "INSERT INTO VxSeedAlt VALUES (1, 'vom Benutzer')"}));
+    CDbSchema schema(QStringLiteral("SeededMany"), 1);
+    schema.AddTable(QStringLiteral("VxSeedListe"))
+        .Column({.name = "VxSeedListeId", .type = CDbType::Integer(), .notNull = true})
+        .Column({.name = "VxSeedListeBez", .type = CDbType::Text(40)})
+        .Column({.name = "VxSeedListeWert", .type = CDbType::Integer()})
+        .PrimaryKey({"VxSeedListeId"});
+    schema.AddTable(QStringLiteral("VxSeedLand"))
+        .Column({.name = "VxSeedLandKuerzel", .type = CDbType::Text(3), .notNull = true})
+        .Column({.name = "VxSeedLandBez", .type = CDbType::Text(40)})
+        .PrimaryKey({"VxSeedLandKuerzel"});
+    schema.AddTable(QStringLiteral("VxSeedAlt"))
+        .Column({.name = "VxSeedAltId", .type = CDbType::Integer(), .notNull = true})
+        .Column({.name = "VxSeedAltBez", .type = CDbType::Text(20)})
+        .PrimaryKey({"VxSeedAltId"});
+    for (int id = 1; id <= 600; ++id)
+        schema.AddSeedRow("VxSeedListe", {{"VxSeedListeId", id},
+                                          {"VxSeedListeBez", QStringLiteral("Zeile %1").arg(id)},
+                                          {"VxSeedListeWert", id % 2 ? Variant() : Variant(id)}});
+    schema.AddSeedRow("VxSeedListe", {{"VxSeedListeId", 601}, {"VxSeedListeBez", "ohne Wert"}});
+    schema.AddSeedRow("VxSeedListe", {{"VxSeedListeId", 7}, {"VxSeedListeBez", "zweimal"}});
+    for (const auto &[code, name] : QList<std::pair<QString, QString>>{{"de", "Deutschland"},
+                                                                       {"DE ", "doppelt"},
+                                                                       {"Ö", "Österreich"},
+                                                                       {"o", "ohne Land"},
+                                                                       {"fr", "Frankreich"}})
+        schema.AddSeedRow("VxSeedLand", {{"VxSeedLandKuerzel", code}, {"VxSeedLandBez", name}});
+    schema.AddSeedRow("VxSeedAlt", {{"VxSeedAltId", 1}, {"VxSeedAltBez", "eins"}});
+    schema.AddSeedRow("VxSeedAlt", {{"VxSeedAltId", 2}, {"VxSeedAltBez", "zwei"}});
+    connection.install(schema);
+
+    QCOMPARE(scalar(db.db(), "SELECT COUNT(*) FROM VxSeedListe").toInt(), 601);
+    QCOMPARE(
+        scalar(db.db(), "SELECT COUNT(*) FROM VxSeedListe WHERE VxSeedListeWert IS NULL").toInt(),
+        301);
+    QCOMPARE(scalar(db.db(), "SELECT VxSeedListeBez FROM VxSeedListe WHERE VxSeedListeId = 7")
+                 .toString(),
+             QStringLiteral("Zeile 7"));
+    QCOMPARE(scalar(db.db(), "SELECT VxSeedListeWert FROM VxSeedListe WHERE VxSeedListeId = 600")
+                 .toInt(),
+             600);
+    QCOMPARE(scalar(db.db(), "SELECT VxSeedLandBez FROM VxSeedLand WHERE VxSeedLandKuerzel = 'de'")
+                 .toString(),
+             QStringLiteral("Deutschland"));
+    for (const char *code : {"DE ", "Ö", "o", "fr"})
+        QVERIFY2(scalar(db.db(), QStringLiteral("SELECT COUNT(*) FROM VxSeedLand WHERE "
+                                                "VxSeedLandKuerzel = '%1'")
+                                     .arg(QString::fromUtf8(code)))
+                         .toInt() == 1,
+                 code);
+    QCOMPARE(scalar(db.db(), "SELECT VxSeedAltBez FROM VxSeedAlt WHERE VxSeedAltId = 1").toString(),
+             QStringLiteral("vom Benutzer"));
+    QCOMPARE(scalar(db.db(), "SELECT VxSeedAltBez FROM VxSeedAlt WHERE VxSeedAltId = 2").toString(),
+             QStringLiteral("zwei"));
 }
 
 namespace {

@@ -10,6 +10,7 @@
 #include "table/CDbServerTransaction.h"
 #include "table/CDbTable.h"
 
+#include "SessionWaitsFixture.h"
 #include "VxErrorText.h"
 #include "VxOwnMariaDbServer.h"
 #include "VxScopedEnv.h"
@@ -19,7 +20,6 @@
 #include "VxTestDatabases.h"
 
 #include <QElapsedTimer>
-#include <QSqlError>
 #include <QSqlQuery>
 #include <QTest>
 
@@ -28,22 +28,9 @@
 #include <memory>
 #include <thread>
 
+using namespace SessionWaits;
+
 namespace {
-
-const QString Kunde = QStringLiteral("TstSwKunde");
-
-// Version 2 adds an index on the name.
-CDbSchema testSchema(int version = 1)
-{
-    CDbSchema schema(QStringLiteral("SessionWaitTests"), version);
-    CDbTableDef &table = schema.AddTable(Kunde)
-                             .Column({QStringLiteral("KId"), CDbType::Integer(), true})
-                             .Column({QStringLiteral("KName"), CDbType::Text(40), true})
-                             .PrimaryKey({QStringLiteral("KId")});
-    if (version >= 2)
-        table.Index(QStringLiteral("TstSwKunde_Name"), {QStringLiteral("KName")}, 2);
-    return schema;
-}
 
 std::unique_ptr<CDbTable> openKunden()
 {
@@ -52,18 +39,6 @@ std::unique_ptr<CDbTable> openKunden()
     t->SortBy(QStringLiteral("KId"));
     t->Reopen();
     return t;
-}
-
-// What another program sees.
-QString storedName(VxTestAppDatabase &app)
-{
-    static int connections = 0;
-    QSqlDatabase other =
-        app.testDb().openSecondConnection(QStringLiteral("name%1").arg(++connections));
-    QSqlQuery q(other);
-    if (!q.exec(QStringLiteral("SELECT KName FROM TstSwKunde WHERE KId = 1")) || !q.next())
-        return QStringLiteral("(%1)").arg(q.lastError().text());
-    return q.value(0).toString();
 }
 
 // A raw session on a server's socket, as another program holds it.
@@ -94,8 +69,6 @@ class TestSessionWaits : public QObject
     Q_OBJECT
 private slots:
     void frozenNetworkEndsWithinTheBound();
-    void upgradeStatementsHaveTheirOwnBound_data();
-    void upgradeStatementsHaveTheirOwnBound();
     void lostSessionRunsReadsAgainOnly_data();
     void lostSessionRunsReadsAgainOnly();
     void lostSessionEndedOnItsOwnServerOnly();
@@ -205,74 +178,6 @@ void TestSessionWaits::frozenNetworkEndsWithinTheBound()
     QVERIFY2(!cutter.limitReached(), "the program waited for the frozen session without end");
     QVERIFY2(clock.elapsed() < (Bound + 30) * 1000, qPrintable(QString::number(clock.elapsed())));
     QCOMPARE(unknown, CSqlConnection::NoAnswerMessage());
-}
-
-void TestSessionWaits::upgradeStatementsHaveTheirOwnBound_data()
-{
-    QTest::addColumn<int>("upgradeBound");  // seconds
-    QTest::addColumn<int>("limit");         // seconds: the relay's release of the frozen session
-    QTest::addColumn<bool>("stillWaiting"); // whether the program waited until the release
-    // An index built longer than the answer bound (15 s) is waited for ...
-    QTest::newRow("past the answer bound") << 30 << 22 << true;
-    // ... up to the upgrade's own bound, not without end.
-    QTest::newRow("up to its own bound") << 20 << 60 << false;
-}
-
-// The upgrade's statement (the new index's CREATE INDEX) meets a network that stops carrying
-// anything: the program waits for it up to the upgrade's bound (UpgradeTimeout), not the
-// connection's answer bound, which a long index build outlasts; the module stays at its version
-// and the next start finishes the upgrade, the connection usable throughout.
-void TestSessionWaits::upgradeStatementsHaveTheirOwnBound()
-{
-    QFETCH(int, upgradeBound);
-    QFETCH(int, limit);
-    QFETCH(bool, stillWaiting);
-    if (!VxTestDatabases::mariaDbAvailable())
-        QSKIP("no MariaDB server");
-    constexpr int Bound = 15; // seconds: the smallest answer bound a connection takes
-    VxSessionCutter cutter;
-    VxScopedEnv env;
-    cutter.connectTestsHere(env);
-    VxTestAppDatabase app(VxTestDatabases::MariaDB, {testSchema(1)});
-    QVERIFY(app.exec({"INSERT INTO TstSwKunde (KId, KName) VALUES (1, 'Anders')"}));
-    CSqlConnection &connection = app.connection();
-    connection.Close();
-    connection.SetParamValue(QStringLiteral("ReadTimeout"), QString::number(Bound));
-    connection.SetParamValue(QStringLiteral("UpgradeTimeout"), QString::number(upgradeBound));
-    connection.Open();
-    const CDriverInfo &driver = GetAppManager()->RequireDriverInfo();
-    QCOMPARE(driver.UpgradeAnswerBoundSeconds(connection), upgradeBound);
-
-    cutter.freezeAt("CREATE INDEX", limit * 1000);
-    QElapsedTimer clock;
-    clock.start();
-    QString told;
-    {
-        CSchemaInstaller installer(connection, driver);
-        told = VxErrorText([&] { installer.Install(testSchema(2)); });
-    }
-    const qint64 waited = clock.elapsed();
-    cutter.disarm();
-    if (stillWaiting) {
-        QTRY_COMPARE_WITH_TIMEOUT(cutter.frozen(), 0, 10000);
-        QVERIFY2(cutter.limitReached(), qPrintable(QString::number(waited)));
-    } else {
-        QVERIFY(!cutter.limitReached());
-        QVERIFY2(waited >= (upgradeBound - 1) * 1000 && waited < (limit - 5) * 1000,
-                 qPrintable(QString::number(waited)));
-    }
-    QVERIFY(!told.isEmpty());
-    CSchemaInstaller installer(connection, driver);
-    QCOMPARE(installer.InstalledVersion(QStringLiteral("SessionWaitTests")), 1);
-    QCOMPARE(storedName(app), QStringLiteral("Anders"));
-
-    // The next start finishes it.
-    installer.Install(testSchema(2));
-    QCOMPARE(installer.InstalledVersion(QStringLiteral("SessionWaitTests")), 2);
-    QCOMPARE(app.value("SELECT COUNT(*) FROM information_schema.STATISTICS WHERE TABLE_SCHEMA = "
-                       "DATABASE() AND INDEX_NAME = 'TstSwKunde_Name'")
-                 .toInt(),
-             1);
 }
 
 void TestSessionWaits::lostSessionRunsReadsAgainOnly_data()

@@ -1,0 +1,195 @@
+// A new follow-up saved in its window while the program's session is lost at one statement of
+// the save: stored once or not at all, as the message says, the input kept where it is not
+// stored. The stored rows (as another adviser reads them) and what the window shows are checked.
+#include "FormEditingFixture.h"
+#include "VxApplicationTestMain.h"
+#include "VxScopedEnv.h"
+#include "VxSqlTestHelpers.h"
+#include "persons/FollowUpSchema.h"
+#include "persons/VxBenutzerWVL.h"
+
+#include <QRegularExpression>
+#include <QSqlDatabase>
+#include <QTest>
+
+using namespace FormEditing;
+
+class TestFollowUpSaves : public QObject, private FormEditing::Fixture
+{
+    Q_OBJECT
+
+private slots:
+    void cleanup() { closeWindow(); }
+    void followUpWhoseInsertIsCutKeepsTheInput();
+    void followUpSavedOnceWhenItsSessionIsLost_data();
+    void followUpSavedOnceWhenItsSessionIsLost();
+};
+
+// A new follow-up whose INSERT meets a lost session: one message, that nothing is stored and
+// the input is kept; the follow-up stays in its insert with what was typed, and "Speichern"
+// again stores it once.
+void TestFollowUpSaves::followUpWhoseInsertIsCutKeepsTheInput()
+{
+    if (!VxTestDatabases::availableKinds().contains(VxTestDatabases::MariaDB))
+        QSKIP("needs MariaDB");
+    VxSessionCutter cutter;
+    VxScopedEnv env;
+    cutter.connectTestsHere(env);
+    auto *form =
+        qobject_cast<TFrmVxBenutzerWVL *>(open(VxTestDatabases::MariaDB, "mnuWiedervorlagen"));
+    QVERIFY(form);
+    CDbTable *followUps = form->FollowUpTable();
+    // As another adviser reads it: the program's own session is the one lost.
+    QSqlDatabase other = m_app->testDb().openSecondConnection(QStringLiteral("other"));
+    const auto stored = [&other] {
+        return VxQueryValue(other, "SELECT COUNT(*) FROM VxBenutzerWVL WHERE "
+                                   "VxBenutzerWVLBetreff = 'Rueckruf'")
+            .toInt();
+    };
+    form->edtBetreff->setFocus();
+    key(Qt::Key_N, Qt::ControlModifier);
+    QCOMPARE(followUps->State(), CDataSetState::Insert);
+    retype(form->edtDatumVon, "15.01.2025");
+    retype(form->edtBetreff, "Rueckruf");
+
+    // The failure goes back to the save that tells it, not to the application's guard.
+    QTest::failOnWarning(
+        QRegularExpression(QStringLiteral("an event handler let an exception through")));
+    cutter.cutAt("INSERT INTO VxBenutzerWVL");
+    {
+        VxMessageBoxAnswer refusal(QMessageBox::Ok);
+        QTest::mouseClick(m_main->tbtnPost, Qt::LeftButton);
+        QTRY_VERIFY(refusal.shown());
+        QCoreApplication::processEvents();
+        QVERIFY2(refusal.count() == 1, qPrintable(refusal.texts().join(QStringLiteral("\n---\n"))));
+        QVERIFY2(refusal.text().contains(QStringLiteral("Ihre Eingaben sind erhalten")),
+                 qPrintable(refusal.text()));
+    }
+    QCOMPARE(cutter.cuts(), 1);
+    QCOMPARE(followUps->State(), CDataSetState::Insert);
+    QCOMPARE(form->edtBetreff->text(), QStringLiteral("Rueckruf"));
+    QCOMPARE(stored(), 0);
+
+    backFromBox(m_main, form->edtBetreff);
+    {
+        VxMessageBoxAnswer none(QMessageBox::Ok);
+        QTest::mouseClick(m_main->tbtnPost, Qt::LeftButton);
+        QCoreApplication::processEvents();
+        QVERIFY2(!none.shown(), qPrintable(none.text()));
+    }
+    QCOMPARE(followUps->State(), CDataSetState::Browse);
+    QCOMPARE(stored(), 1);
+}
+
+void TestFollowUpSaves::followUpSavedOnceWhenItsSessionIsLost_data()
+{
+    QTest::addColumn<bool>("logged"); // the change log on
+    QTest::addColumn<Cut>("cut");
+    QTest::addColumn<QByteArray>("statement");
+    QTest::addColumn<int>("passing");
+    if (!VxTestDatabases::availableKinds().contains(VxTestDatabases::MariaDB))
+        QSKIP("needs MariaDB");
+    const QByteArray insert = "INSERT INTO VxBenutzerWVL";
+    for (const bool logged : {false, true}) {
+        const char *log = logged ? "change log" : "no change log";
+        QTest::addRow("%s, INSERT not sent", log) << logged << Cut::At << insert << 0;
+        QTest::addRow("%s, INSERT's answer lost", log) << logged << Cut::Answer << insert << 0;
+        for (int passing = 0; passing < 6; ++passing)
+            QTest::addRow("%s, statement %d after the INSERT", log, passing + 1)
+                << logged << Cut::After << insert << passing;
+    }
+    QTest::newRow("change log, COMMIT not sent") << true << Cut::At << QByteArray("COMMIT") << 0;
+    QTest::newRow("change log, COMMIT's answer lost")
+        << true << Cut::Answer << QByteArray("COMMIT") << 0;
+}
+
+// A new follow-up saved ("Speichern") while its session is lost at one statement of the save:
+// it is stored once or not at all, as the message says; not stored, the input stays and the
+// next "Speichern" stores it once; stored, the form shows it in browse state and saving again
+// stores no second one (nor a second change-log row).
+void TestFollowUpSaves::followUpSavedOnceWhenItsSessionIsLost()
+{
+    QFETCH(bool, logged);
+    QFETCH(Cut, cut);
+    QFETCH(QByteArray, statement);
+    QFETCH(int, passing);
+    VxSessionCutter cutter;
+    VxScopedEnv env;
+    cutter.connectTestsHere(env);
+    // The relay goes with this function: the window and the fixture before it.
+    const auto closeFirst = onMariaDb(logged);
+    QVERIFY(m_main = VxMainWindow::createActive());
+    auto *form =
+        qobject_cast<TFrmVxBenutzerWVL *>(VxMainWindow::openFromMenu(m_main, "mnuWiedervorlagen"));
+    QVERIFY(form);
+    VxBenutzerWVL &table = *form->FollowUpTable();
+    QSqlDatabase other = m_app->testDb().openSecondConnection(QStringLiteral("other"));
+    const auto stored = [&] {
+        return VxQueryValue(other, "SELECT COUNT(*) FROM VxBenutzerWVL").toInt();
+    };
+    const auto logRows = [&] {
+        return VxQueryValue(other, "SELECT COUNT(*) FROM BsChangeLog WHERE BsChangeLogTable = "
+                                   "'VxBenutzerWVL'")
+            .toInt();
+    };
+
+    form->edtBetreff->setFocus();
+    key(Qt::Key_N, Qt::ControlModifier);
+    QCOMPARE(table.State(), CDataSetState::Insert);
+    retype(form->edtDatumVon, "15.01.2027");
+    retype(form->edtBetreff, "Anruf Bank");
+    if (statement == "COMMIT")
+        cutter.onlyAfter("INSERT INTO VxBenutzerWVL");
+    arm(cutter, cut, statement, passing);
+    QStringList told;
+    {
+        VxMessageBoxAnswer ok(QMessageBox::Ok);
+        key(Qt::Key_S, Qt::ControlModifier);
+        QTest::qWait(100);
+        told = ok.texts();
+    }
+    cutter.disarm();
+    QVERIFY(cutter.cuts() <= 1);
+    QVERIFY2(told.size() <= 1, qPrintable(told.join(QStringLiteral("\n---\n"))));
+    const QString text = told.value(0);
+    const auto saveAgain = [&] {
+        backFromBox(m_main, form->edtBetreff);
+        VxMessageBoxAnswer none(QMessageBox::Ok);
+        form->edtBetreff->setFocus();
+        key(Qt::Key_S, Qt::ControlModifier);
+        QTest::qWait(50);
+        QVERIFY2(!none.shown(), qPrintable(none.text()));
+    };
+    if (stored() == 1) {
+        // Stored: said so, or nothing said; never asked to repeat.
+        QVERIFY2(text.isEmpty() ||
+                     (text.startsWith(QStringLiteral("Der Datensatz ist gespeichert")) &&
+                      !text.contains(QStringLiteral("wiederholen")) &&
+                      !text.contains(QStringLiteral("nicht gespeichert"))),
+                 qPrintable(text));
+        if (cut == Cut::Answer)
+            QVERIFY2(!text.isEmpty(), "the lost answer is told");
+        QCOMPARE(table.State(), CDataSetState::Browse);
+        QCOMPARE(int(table.FieldByName(FollowUpSchema::WVLId).AsInteger()),
+                 VxQueryValue(other, "SELECT VxBenutzerWVLId FROM VxBenutzerWVL").toInt());
+        QCOMPARE(logRows(), logged ? 1 : 0);
+        saveAgain();
+    } else {
+        // Not stored: said so, the input kept; the next save stores it once.
+        QCOMPARE(stored(), 0);
+        QVERIFY2(text.contains(QStringLiteral("Ihre Eingaben sind erhalten")), qPrintable(text));
+        QCOMPARE(table.State(), CDataSetState::Insert);
+        QCOMPARE(form->edtBetreff->text(), QStringLiteral("Anruf Bank"));
+        QCOMPARE(logRows(), 0);
+        saveAgain();
+        QCOMPARE(table.State(), CDataSetState::Browse);
+    }
+    QCOMPARE(stored(), 1);
+    QCOMPARE(VxQueryValue(other, "SELECT VxBenutzerWVLBetreff FROM VxBenutzerWVL").toString(),
+             QStringLiteral("Anruf Bank"));
+    QCOMPARE(logRows(), logged ? 1 : 0);
+}
+
+VX_APPLICATION_TEST_MAIN(TestFollowUpSaves)
+
+#include "tst_followupsaves.moc"
