@@ -202,6 +202,8 @@ void TestSessionWaits::lostSessionRunsReadsAgainOnly_data()
         return q.next() ? q.value(0).toString() : QString();
     };
     const Action catalogue = [](CSqlConnection &, CDbTable &, const Lose &lose) {
+        // The catalogue is read once a connection; forgotten, it is read after the loss.
+        GetAppManager()->RequireDriverInfo().ClearCatalogueCache();
         lose();
         return CDbTable::CreateForTable(Kunde, false, false)->PrimaryKeys().join(u',');
     };
