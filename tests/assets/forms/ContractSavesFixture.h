@@ -66,6 +66,10 @@ protected:
     // The program's sessions go through m_cutter; m_other is another adviser's connection,
     // straight to the server.
     TFrmVxPersKtoAnlage *saveTransactionUnanswered();
+    // "Speichern" with the COMMIT's answer lost once `after` is sent and no new session taken
+    // from then on: true when the one message says that the outcome cannot be told (what was
+    // told is logged otherwise).
+    bool saveWithTheAnswerLost(VxSessionCutter &cutter, const QByteArray &after);
     // The test's cleanup(): the window closed, the server up again, the relay and the fixture
     // gone.
     void closeContract();
@@ -203,17 +207,26 @@ inline TFrmVxPersKtoAnlage *ContractSavesFixture::saveTransactionUnanswered()
     typeTransaction(*grid, QStringLiteral("01.01.2020"), QStringLiteral("500"));
     if (QTest::currentTestFailed())
         return nullptr;
-    cutter.onlyAfter("INSERT INTO VxPersBankanlageUmsatz");
+    return saveWithTheAnswerLost(cutter, "INSERT INTO VxPersBankanlageUmsatz") ? form : nullptr;
+}
+
+inline bool ContractSavesFixture::saveWithTheAnswerLost(VxSessionCutter &cutter,
+                                                        const QByteArray &after)
+{
+    cutter.onlyAfter(after);
     cutter.dropAnswerTo("COMMIT");
     cutter.refuseSessionsAfterCut();
     VxMessageBoxAnswer ok(QMessageBox::Ok);
     QTest::mouseClick(containerAction(QStringLiteral("Speichern")), Qt::LeftButton);
-    if (!QTest::qWaitFor([&ok] { return ok.shown(); }) || ok.count() != 1 ||
-        !ok.text().contains(QStringLiteral("nicht feststellen")) || cutter.cuts() != 1) {
+    const bool told = QTest::qWaitFor([&ok] { return ok.shown(); });
+    // A second message would follow right after the first.
+    QTest::qWait(100);
+    if (!told || ok.count() != 1 || !ok.text().contains(QStringLiteral("nicht feststellen")) ||
+        cutter.cuts() != 1) {
         qWarning().noquote() << "told:" << ok.texts() << "cuts:" << cutter.cuts();
-        return nullptr;
+        return false;
     }
-    return form;
+    return true;
 }
 
 inline TFrmVxPersKtoAnlage *ContractSavesFixture::openStoredContract(const QString &formClass)

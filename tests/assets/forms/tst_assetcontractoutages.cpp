@@ -98,18 +98,7 @@ void TestAssetContractOutages::contractFoundStoredAtTheDiscardEndsThroughTheComm
                        "p.VxPersEStVeranlPersId = 1 AND e.VxEStVeranlagungJahr = %1")
             .arg(year);
 
-    cutter.onlyAfter("INSERT INTO VxPersKto");
-    cutter.dropAnswerTo("COMMIT");
-    cutter.refuseSessionsAfterCut();
-    {
-        VxMessageBoxAnswer ok(QMessageBox::Ok);
-        QTest::mouseClick(containerAction(QStringLiteral("Speichern")), Qt::LeftButton);
-        QTRY_VERIFY(ok.shown());
-        QTest::qWait(100);
-        QVERIFY2(ok.count() == 1 && ok.text().contains(QStringLiteral("nicht feststellen")),
-                 qPrintable(ok.texts().join(QStringLiteral("\n---\n"))));
-    }
-    QCOMPARE(cutter.cuts(), 1);
+    QVERIFY(saveWithTheAnswerLost(cutter, "INSERT INTO VxPersKto"));
     QCOMPARE(account.State(), CDataSetState::Insert);
     cutter.refuseSessions(false);
     QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM %1").arg(c.table)), 1);

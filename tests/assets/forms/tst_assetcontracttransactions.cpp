@@ -96,18 +96,7 @@ void TestAssetContractTransactions::transactionWrittenTwiceInTheLostSave()
         "p.VxPersEStVeranlVeranlId = e.VxEStVeranlagungId WHERE p.VxPersEStVeranlPersId = 1 AND "
         "e.VxEStVeranlagungJahr = 2020");
 
-    cutter.onlyAfter("INSERT INTO VxPersKto");
-    cutter.dropAnswerTo("COMMIT");
-    cutter.refuseSessionsAfterCut();
-    {
-        VxMessageBoxAnswer ok(QMessageBox::Ok);
-        QTest::mouseClick(containerAction(QStringLiteral("Speichern")), Qt::LeftButton);
-        QTRY_VERIFY(ok.shown());
-        QTest::qWait(100);
-        QVERIFY2(ok.count() == 1 && ok.text().contains(QStringLiteral("nicht feststellen")),
-                 qPrintable(ok.texts().join(QStringLiteral("\n---\n"))));
-    }
-    QCOMPARE(cutter.cuts(), 1);
+    QVERIFY(saveWithTheAnswerLost(cutter, "INSERT INTO VxPersKto"));
     cutter.disarm();
     QCOMPARE(account.State(), CDataSetState::Insert);
     auto *memo = form->findChild<QWidget *>(QStringLiteral("memoBmrkg"));
