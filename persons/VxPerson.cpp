@@ -14,6 +14,7 @@
 #include "persons/VxPersKto.h"
 #include "persons/VxPersSonst.h"
 #include "persons/VxPersonAssets.h"
+#include "sql/CDriverInfo.h"
 #include "sql/CStmt.h"
 #include "support/Logging.h"
 #include "table/CNumberCounter.h"
@@ -302,7 +303,8 @@ CDbTable *VxPerson::GetPropertyRegimeLookup()
 
 void VxPerson::FollowBirthdayFollowUps()
 {
-    if (!m_birthdayFollowUps || m_birthdays)
+    const CDriverInfo *driver = Driver();
+    if (!m_birthdayFollowUps || m_birthdays || !driver || !driver->StatementsCostRoundTrips())
         return;
     createBirthdayFollowUps();
     m_birthdays->GetDoneDates();

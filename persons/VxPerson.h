@@ -71,7 +71,9 @@ public:
     VxBenutzerWVL *GetBirthdayFollowUps();
     // Where birthdays are follow-ups (PrmGebTagIstWVL), the birthday follow-ups and their done
     // dates follow the current person from now on, as its other sub-tables do: read with the
-    // person it shows, not first at its first edit and save.
+    // person it shows, not first at its first edit and save. Only where statements cost round
+    // trips (CDriverInfo::StatementsCostRoundTrips): elsewhere the read would only slow down
+    // every person shown that is not changed.
     void FollowBirthdayFollowUps();
     // The assessments in which the person takes part; filled by the delete.
     CDbTable *GetTaxAssessments();

@@ -140,6 +140,10 @@ public:
         return std::nullopt;
     }
     virtual bool IsLocalServer() const = 0;
+    // Whether every statement waits for a server's answer: there a read the program will soon
+    // need is best run with those the user waits for anyway (a window's rows as it shows them).
+    // False where the database runs inside the program (SQLite): a read not needed is only work.
+    virtual bool StatementsCostRoundTrips() const { return true; }
 
     // Forgets what the description keeps of the catalogue; call it after changing tables.
     virtual void ClearCatalogueCache() const {}

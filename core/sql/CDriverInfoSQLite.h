@@ -17,6 +17,7 @@ public:
     CTableFKInfos GetReferencingKeys(const QString &tableName) const override;
     // The database is a file opened by this program.
     bool IsLocalServer() const override { return true; }
+    bool StatementsCostRoundTrips() const override { return false; }
 
     QString DefaultQtDriverName() const override { return QStringLiteral("QSQLITE"); }
     // The Database parameter is the file; a leading path placeholder ("[APPDATA]") is expanded

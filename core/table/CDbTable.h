@@ -860,6 +860,10 @@ private:
     // The master's values of the relation the rows were read for (OpenCursor), while nothing
     // but reading has put rows in (ReadForCurrentMaster).
     std::optional<QVariantList> m_readForMaster;
+    // The opening has followed its first row, which it tells again as a scroll next
+    // (DoAfterScroll); set while that scroll follows the row again (relationNeedsRefresh).
+    bool m_openedRowFollowed = false;
+    bool m_repeatingOpenedRow = false;
     CDbTableDataSafe m_dataSafe;
     // Query-by-example keeps the rows of before apart from the transaction's copy, so that a
     // search inside a transaction does not change what a rollback restores.

@@ -1,10 +1,12 @@
 #include "table/CDbTable.h"
 
 #include "CShowingRows.h"
+#include "VxCleanupGuard.h"
 #include "table/CDbTablePrivate.h"
 
 #include <exception>
 #include <functional>
+#include <utility>
 
 using namespace DbTableDetail;
 
@@ -69,6 +71,8 @@ void CDbTable::DoAfterOpen()
         AfterOpenHook();
         callListeners(EvAfterOpen);
     });
+    // The opening tells the first row once more as a scroll to it (CClientDataSet::Open).
+    m_openedRowFollowed = !IsEmpty();
 }
 
 // The details follow the current record; the table's own work and the forms' run also when a
@@ -380,11 +384,17 @@ void CDbTable::DoBeforeScroll()
 
 void CDbTable::DoAfterScroll()
 {
+    const bool openedRow = std::exchange(m_openedRowFollowed, false);
     if (!m_dispatchersInstalled || Events().AfterScroll)
         return CClientDataSet::DoAfterScroll();
     if (m_internalUpdate)
         return;
+    // The opening's scroll to the row it has just followed: a detail read for this row then
+    // is not read again (an empty one would be, as nothing in it tells whose it is).
+    m_repeatingOpenedRow = openedRow;
+    const auto repeated = MakeCleanupGuard([this] { m_repeatingOpenedRow = false; });
     followRecordThen(State() == CDataSetState::Browse, [this] {
+        m_repeatingOpenedRow = false;
         AfterScrollHook();
         callListeners(EvAfterScroll);
     });

@@ -224,6 +224,8 @@ bool CDbTable::relationNeedsRefresh(const CDbTableRelation &relation) const
         return false;
     if (!detail->Active())
         return true;
+    if (m_repeatingOpenedRow && detail->ReadForCurrentMaster())
+        return false;
     for (const CDbTableRelCondition &pair : relation.Conditions) {
         if (!FindField(pair.MasterColumn) || !detail->FindField(pair.DetailColumn))
             continue;

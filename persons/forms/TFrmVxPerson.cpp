@@ -311,8 +311,8 @@ void TFrmVxPerson::CreateLookupTables()
     if (!m_sonst)
         throw VxError(QStringLiteral("Die sonstigen Daten der Person sind nicht verfügbar."));
     m_sonst->SelectAllColumns(true);
-    // What a save of the person writes besides is read with the person shown: the first save
-    // in the window reads no more than every later one.
+    // What a save of the person writes besides is read with the person shown where reads cost
+    // round trips: the first save in the window waits for no more answers than every later one.
     m_person->FollowBirthdayFollowUps();
 }
 

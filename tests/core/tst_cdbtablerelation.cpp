@@ -106,6 +106,8 @@ private slots:
     void detailsLeftAlone();
     void emptyDetailReadOnce_data() { VxTestDatabases::addRows(); }
     void emptyDetailReadOnce();
+    void openingReadsEmptyDetailOnce_data() { VxTestDatabases::addRows(); }
+    void openingReadsEmptyDetailOnce();
     void detailReadIsOneRoundTrip();
     void freedTablesLeaveNoRelation();
     void detailsReadAhead_data() { VxTestDatabases::addRows(); }
@@ -251,6 +253,34 @@ void TestCDbTableRelation::emptyDetailReadOnce()
     detail.SetNoMasterConditions(true);
     detail.Reopen();
     QVERIFY(!detail.ReadForCurrentMaster());
+}
+
+// An opening tells its first row twice (after the opening, as the scroll to it): an empty
+// detail, which no row shows to be the row's, is read for it once all the same.
+void TestCDbTableRelation::openingReadsEmptyDetailOnce()
+{
+    QFETCH(QString, dbKind);
+    VxTestAppDatabase app(dbKind, {readAheadSchema()});
+    QVERIFY(app.exec({"INSERT INTO TstRelBank VALUES (1, 'Sparkasse')",
+                      "INSERT INTO TstRelKonto VALUES (5, 1, 99, 'K-5'), (10, 1, 1, 'K-10')"}));
+    CountedTable accounts(QStringLiteral("TstRelKonto"), QStringLiteral("KId"));
+    CountedTable banks(QStringLiteral("TstRelBank"), QStringLiteral("BId"));
+    accounts.AddRelation(&banks, "BId", "KBankId", "Bank");
+    int opens = banks.opens;
+    for (int opening = 1; opening <= 2; ++opening) {
+        accounts.Reopen();
+        QCOMPARE(banks.opens, ++opens);
+        QVERIFY(banks.IsEmpty());
+        QVERIFY(banks.ReadForCurrentMaster());
+    }
+    accounts.Next();
+    QCOMPARE(banks.opens, ++opens);
+    QCOMPARE(banks.FieldByName("BName").AsString(), QStringLiteral("Sparkasse"));
+    // A bank stored meanwhile shows when the row is moved to again.
+    QVERIFY(app.exec({"INSERT INTO TstRelBank VALUES (99, 'Postbank')"}));
+    accounts.First();
+    QCOMPARE(banks.opens, ++opens);
+    QCOMPARE(banks.FieldByName("BName").AsString(), QStringLiteral("Postbank"));
 }
 
 // On MariaDB a detail's read goes with the master's key written in: one round trip, where a
