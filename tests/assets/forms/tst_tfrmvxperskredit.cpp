@@ -26,7 +26,6 @@
 #include <QHeaderView>
 #include <QProcess>
 #include <QRegularExpression>
-#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTabBar>
 #include <QTableView>
@@ -90,10 +89,14 @@ private:
     TFrmVxPersKredit *open(const QString &dbKind, int personId = 1,
                            const QStringList &statements = {});
     QString golden(const QString &name) const;
-    // "Kredite" from the menu on MariaDB behind the cutter, person 1 with two loans listed:
+    // "Kredite" from the menu on MariaDB behind m_cutter, person 1 with two loans listed:
     // account 101 with "Baudarlehen", account 102 with "Autokredit".
-    TFrmVxPersKredit *openTwoLoansOnMariaDb(VxSessionCutter &cutter, VxScopedEnv &env);
+    TFrmVxPersKredit *openTwoLoansOnMariaDb();
 
+    // The relay of the program's sessions, where a test cuts them; it ends after the window and
+    // the fixture, with new sessions taken again.
+    std::unique_ptr<VxSessionCutter> m_cutter;
+    std::unique_ptr<VxScopedEnv> m_cutterEnv;
     std::unique_ptr<LoanFormFixture> m_app;
     QPointer<TFrmVxMain> m_main;
     QPointer<TFrmVxPersKredit> m_form;
@@ -161,19 +164,24 @@ void TestFrmVxPersKredit::initTestCase()
 void TestFrmVxPersKredit::cleanup()
 {
     TFrmVxPersKredit::SetBankPicker({});
+    if (m_cutter)
+        m_cutter->refuseSessions(false);
     delete m_main.data();
     delete m_form.data();
     for (const QString &name : {QStringLiteral("TFrmVxPersAnlagen"), QStringLiteral("TstAssetForm"),
                                 QStringLiteral("TstLoanCaller")})
         UnregisterFormClass(name);
     m_app.reset();
+    m_cutterEnv.reset();
+    m_cutter.reset();
     m_opened.clear();
 }
 
-TFrmVxPersKredit *TestFrmVxPersKredit::openTwoLoansOnMariaDb(VxSessionCutter &cutter,
-                                                             VxScopedEnv &env)
+TFrmVxPersKredit *TestFrmVxPersKredit::openTwoLoansOnMariaDb()
 {
-    cutter.connectTestsHere(env);
+    m_cutter = std::make_unique<VxSessionCutter>();
+    m_cutterEnv = std::make_unique<VxScopedEnv>();
+    m_cutter->connectTestsHere(*m_cutterEnv);
     m_app = std::make_unique<LoanFormFixture>(VxTestDatabases::MariaDB);
     if (!m_app->addLoan(101, 201, 1, QStringLiteral("Baudarlehen")) ||
         !m_app->addLoan(102, 202, 1, QStringLiteral("Autokredit")))
@@ -672,16 +680,9 @@ void TestFrmVxPersKredit::loanReadCutDuringTheSearch()
 {
     if (!VxTestDatabases::mariaDbAvailable())
         QSKIP("needs MariaDB");
-    VxSessionCutter cutter;
-    VxScopedEnv env;
-    // The window and the fixture go before the relay, with new sessions taken again.
-    const auto closeFirst = qScopeGuard([this, &cutter] {
-        cutter.refuseSessions(false);
-        delete m_main.data();
-        m_app.reset();
-    });
-    TFrmVxPersKredit *form = openTwoLoansOnMariaDb(cutter, env);
+    TFrmVxPersKredit *form = openTwoLoansOnMariaDb();
     QVERIFY(form);
+    VxSessionCutter &cutter = *m_cutter;
     VxPersKreditKto &accounts = *form->AccountTable();
     VxPersKredit &loan = *form->LoanTable();
     const auto connectionTold = [](const QString &text) {
@@ -758,15 +759,9 @@ void TestFrmVxPersKredit::accountsLoanLookupCutDuringTheSearch()
 {
     if (!VxTestDatabases::mariaDbAvailable())
         QSKIP("needs MariaDB");
-    VxSessionCutter cutter;
-    VxScopedEnv env;
-    const auto closeFirst = qScopeGuard([this, &cutter] {
-        cutter.refuseSessions(false);
-        delete m_main.data();
-        m_app.reset();
-    });
-    TFrmVxPersKredit *form = openTwoLoansOnMariaDb(cutter, env);
+    TFrmVxPersKredit *form = openTwoLoansOnMariaDb();
     QVERIFY(form);
+    VxSessionCutter &cutter = *m_cutter;
     VxPersKreditKto &accounts = *form->AccountTable();
     VxPersKredit &loan = *form->LoanTable();
     const auto grey = [this](std::initializer_list<QToolButton *> commands) {
