@@ -219,8 +219,8 @@ inline bool ContractSavesFixture::saveWithTheAnswerLost(VxSessionCutter &cutter,
     VxMessageBoxAnswer ok(QMessageBox::Ok);
     QTest::mouseClick(containerAction(QStringLiteral("Speichern")), Qt::LeftButton);
     const bool told = QTest::qWaitFor([&ok] { return ok.shown(); });
-    // A second message would follow right after the first.
-    QTest::qWait(100);
+    // A second message would come from what the save queued.
+    QCoreApplication::processEvents();
     if (!told || ok.count() != 1 || !ok.text().contains(QStringLiteral("nicht feststellen")) ||
         cutter.cuts() != 1) {
         qWarning().noquote() << "told:" << ok.texts() << "cuts:" << cutter.cuts();

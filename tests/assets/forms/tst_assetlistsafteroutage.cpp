@@ -338,7 +338,7 @@ void TestAssetListsAfterOutage::discardWhileTheOutcomeIsUnknown()
         VxMessageBoxAnswer ok(QMessageBox::Ok);
         QTest::mouseClick(containerAction(QStringLiteral("Speichern")), Qt::LeftButton);
         QTRY_VERIFY(ok.shown());
-        QTest::qWait(50);
+        QCoreApplication::processEvents();
         told = ok.texts();
     }
     QCOMPARE(m_cutter->cuts(), 1);
@@ -351,7 +351,7 @@ void TestAssetListsAfterOutage::discardWhileTheOutcomeIsUnknown()
         VxMessageBoxAnswer no({QMessageBox::No, QMessageBox::Ok, QMessageBox::Ok});
         QTest::mouseClick(containerAction(QStringLiteral("Abbruch")), Qt::LeftButton);
         QTRY_COMPARE(no.count(), 2);
-        QTest::qWait(100);
+        QCoreApplication::processEvents();
         told = no.texts();
     }
     QCOMPARE(told.size(), 2);

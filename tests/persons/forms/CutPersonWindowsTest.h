@@ -12,6 +12,7 @@
 #include "VxSessionCutter.h"
 #include "VxTestDatabases.h"
 
+#include <QCoreApplication>
 #include <QObject>
 #include <QPointer>
 #include <QTest>
@@ -43,7 +44,7 @@ protected:
     {
         {
             VxMessageBoxAnswer close(QList<QMessageBox::StandardButton>{});
-            QTest::qWait(20);
+            QCoreApplication::processEvents();
         }
         delete m_main.data();
         if (m_cutter)
