@@ -17,6 +17,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <set>
 
 using VxAccountGeneration::Txn;
 
@@ -387,10 +388,14 @@ RunAccountGeneration(VxPersAssetBasis &asset, VxAccountTxnOwner &owner, VxAccoun
     input.rows = txns.ReadRows();
     input.today = Clock::Today();
     Gen::RunResult result = Gen::Run(input, rules);
+    // The years of the savings and of the interest together: each run of consecutive years is
+    // read and written once.
     const auto markYears = [&] {
-        const int person = asset.GetHolderPersonId();
+        std::set<int> years;
         for (const Gen::YearSpan &span : std::as_const(result.taxYears))
-            asset.MarkTaxYears(person, span.first, span.last);
+            for (int year = span.first; year > 0 && year <= span.last; ++year)
+                years.insert(year);
+        asset.MarkTaxYears(asset.GetHolderPersonId(), years);
     };
     const bool rowsChange =
         !result.deleted.isEmpty() || !result.added.isEmpty() || !result.changed.isEmpty();
@@ -417,14 +422,23 @@ RunAccountGeneration(VxPersAssetBasis &asset, VxAccountTxnOwner &owner, VxAccoun
     try {
         if (rowsChange)
             txns.ApplyRun(result, FieldInt(asset, columns.key));
+        // The next dates are the run's own values, as its rows are: written as a row the
+        // program generates, without the hooks of an edit (the asset's follow-up and the
+        // completion of its years belong to the user's save; the run marks its years below).
         if (datesChange) {
-            asset.Edit();
-            if (result.nextSavingsChanged)
-                asset.FieldByName(columns.nextSavings).SetValue(dateValue(result.plan.nextSavings));
-            if (result.nextInterestChanged)
-                asset.FieldByName(columns.nextInterest)
-                    .SetValue(dateValue(result.plan.nextInterest));
-            asset.Post();
+            QStringList dateColumns;
+            QVariantList dates;
+            if (result.nextSavingsChanged) {
+                dateColumns << columns.nextSavings;
+                dates << dateValue(result.plan.nextSavings);
+            }
+            if (result.nextInterestChanged) {
+                dateColumns << columns.nextInterest;
+                dates << dateValue(result.plan.nextInterest);
+            }
+            CDbRowBatch batch(asset);
+            batch.Update(asset.GetBookmark(), dateColumns, dates);
+            batch.Write();
         }
         // The income-tax years of the new rows are written in the same commit.
         markYears();

@@ -280,6 +280,16 @@ void formSaveGoals(QSqlDatabase db)
         Bench::RelayedConnection relay(Latency);
         second = saveDeposit(db, 30, true, &relay, 2);
     }
+    if (qEnvironmentVariableIsSet("VX_BENCH_DEBUG_TRACE")) {
+        QMap<QString, int> counted;
+        QStringList order;
+        for (const QString &st : Bench::tracedStatements([&] { saveDeposit(db, 30, true, nullptr); })) {
+            const QString k = st.left(110);
+            if (!counted.contains(k)) order << k;
+            counted[k]++;
+        }
+        for (const QString &k : order) out() << counted[k] << "  " << k << Qt::endl;
+    }
     const FormSave straight = saveDeposit(db, 30, true, nullptr);
     const FormSave straightPlain = saveDeposit(db, 30, false, nullptr);
     out() << "MariaDB: \"Speichern\" of a new deposit in the deposit form\n"

@@ -684,9 +684,23 @@ private:
     QString sqlOfRecipe(const WriteRecipe &recipe);
     // Runs the statement of a recipe (sql: its bound text), or keeps it in the open
     // transaction's cache, and checks the rows it changed as a post does. The trace text is
-    // asked only while tracing; without one the bound text with its values is traced.
+    // asked only while tracing; without one the bound text with its values is traced. A row the
+    // program generated (`generated`) whose every value is made (GeneratedMadeValue) is run as
+    // a statement of made values.
     void writeRecipe(const WriteRecipe &recipe, const QString &sql, int change,
-                     const std::function<QString()> &traceText);
+                     const std::function<QString()> &traceText, bool generated = false);
+    // Runs a statement whose every value the program made now (one text where the driver sends
+    // such statements so), traced and its failure raised as every statement of the table's;
+    // the rows it affected (-1: the server does not say).
+    int runMade(const CMadeSql &statement);
+    // Raises what a row write that affected that many rows tells: its row changed or deleted
+    // by another user meanwhile, or not created.
+    void checkWritten(const WriteRecipe &written, int change, int affected);
+    // New rows (recipes of inserts, all with the same columns) written now, several to an
+    // INSERT: a statement whose values the program made (numbers, flags, amounts, days) goes
+    // as one text where the driver sends such statements so, any other is bound. Each
+    // statement must create all of its rows.
+    void insertRows(const std::vector<WriteRecipe> &rows);
     // A statement of its own (a DELETE of many rows) run now or kept in the transaction cache;
     // its row count is not checked.
     void writeBound(const CStmtBoundSql &bound);
