@@ -787,6 +787,8 @@ private:
     // Whether change-log or archive rows of the table wait in its registry for the commit.
     bool logRowsCached();
     void runCacheEntries(size_t from, size_t to);
+    std::optional<WriteRecipe> insertWithLaterUpdates(size_t insert, size_t to,
+                                                      std::vector<bool> &folded);
     void finishCommit();
     void takeBackRefusedPost();
     void reloadAfterRefusedCommit(const QList<QPointer<CDbTable>> &joined);

@@ -546,6 +546,9 @@ void TestVxPersBankanlage::regenerationStatementsIndependentOfRows()
     const RegenerationStatements sixYears = regenerate(QDate(2030, 1, 15));
     QCOMPARE(oneYear.rowInserts, 25);
     QCOMPARE(sixYears.rowInserts, 145);
+    // The rows the program made go in together, not a statement each.
+    QCOMPARE(oneYear.rowInsertStatements, 1);
+    QCOMPARE(sixYears.rowInsertStatements, 1);
     QVERIFY2(sixYears.others.size() == oneYear.others.size(),
              qPrintable(sixYears.others.join(u'\n') + QStringLiteral("\n--- one year:\n") +
                         oneYear.others.join(u'\n')));
