@@ -199,10 +199,25 @@ void CDbRowBatch::Write()
         }
         std::vector<CDbRowChange> logged;
         // New rows written now go several to a statement: the rows of a long plan would cost
-        // a round trip each otherwise. Inside a cached transaction each row keeps its entry.
+        // a round trip each otherwise. Those that leave out the same columns (a Null leaves its
+        // column to the server's default) go together; their keys are drawn already, so their
+        // order among each other does not matter. Inside a cached transaction each row keeps
+        // its entry.
         std::vector<CDbTable::WriteRecipe> inserts;
         const auto flushInserts = [&] {
-            t.insertRows(inserts);
+            std::vector<bool> written(inserts.size(), false);
+            for (size_t i = 0; i < inserts.size(); ++i) {
+                if (written[i])
+                    continue;
+                const std::vector<int> columns = inserts[i].columns;
+                std::vector<CDbTable::WriteRecipe> alike;
+                for (size_t j = i; j < inserts.size(); ++j)
+                    if (!written[j] && inserts[j].columns == columns) {
+                        alike.push_back(std::move(inserts[j]));
+                        written[j] = true;
+                    }
+                t.insertRows(alike);
+            }
             inserts.clear();
         };
         for (size_t i = 0; i < m_ops.size(); ++i) {
@@ -274,8 +289,6 @@ void CDbRowBatch::Write()
             if (op.change != DbRowChange::Inserted)
                 t.collectWriteKeys(recipe, old);
             if (op.change == DbRowChange::Inserted && !cached) {
-                if (!inserts.empty() && inserts.back().columns != recipe.columns)
-                    flushInserts();
                 inserts.push_back(std::move(recipe));
             } else {
                 t.writeRecipe(recipe, t.sqlOfRecipe(recipe), op.change, {}, true);
