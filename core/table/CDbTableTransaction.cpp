@@ -428,15 +428,27 @@ QString CDbTable::flaggedGroupsProblem()
         driver ? driver->SelectForUpdateSql(column, m_tableName, condition)
                : QStringLiteral("SELECT %1 FROM %2 WHERE %3").arg(column, m_tableName, condition);
     for (const QVariant &group : std::as_const(m_flaggedGroups)) {
+        // A group of a whole-number key (a person) is a value the program holds: the read goes
+        // as one text where a prepared one would cost round trips of its own.
+        const std::optional<CMadeValue> madeGroup = CMadeValue::Key(group);
         QVariantList values{group, 1};
         if (driver)
             values = driver->BindValues(values);
-        QSqlQuery query(connection->Database());
-        query.setForwardOnly(true);
-        if (!ExecSql(query, sql, values)) {
+        QSqlQuery bound(connection->Database());
+        bound.setForwardOnly(true);
+        QSqlQuery *query = &bound;
+        bool ok = false;
+        if (madeGroup) {
+            const CSqlConnection::MadeRun run = connection->ExecMade({sql, {*madeGroup, 1}});
+            query = &run.query;
+            ok = run.ok;
+        } else {
+            ok = ExecSql(bound, sql, values);
+        }
+        if (!ok) {
             SqlFailure kind = SqlFailure::Other;
             const QString message =
-                StatementFailureText(*connection, query.lastError(), sql, values, &kind);
+                StatementFailureText(*connection, query->lastError(), sql, values, &kind);
             qCWarning(lcSql).noquote() << "statement failed:" << message;
             RaiseStatementFailure(message, kind, connection->LostAtAnswerBound());
         }
@@ -445,11 +457,12 @@ QString CDbTable::flaggedGroupsProblem()
         const QStringList own = byKey ? ownFlaggedKeys(group) : QStringList();
         int flagged = 0;
         bool foreign = false;
-        while (query.next()) {
+        while (query->next()) {
             ++flagged;
-            if (byKey && !own.contains(query.value(0).toString()))
+            if (byKey && !own.contains(query->value(0).toString()))
                 foreign = true;
         }
+        query->finish();
         if (byKey ? foreign : flagged > 1)
             return m_singleFlagMessage;
     }
