@@ -5,8 +5,10 @@
 // with one prepared INSERT each in one server transaction, as the run commits them (goal: at most 3
 // times). Then every generated row of a deposit with 10 and with 40 years booked anew
 // (AccountRegeneration.h: 40 years at most 4.4 times 10; no statement besides the rows' INSERTs
-// grows with the rows). SQLite always; MariaDB too when VX_TEST_MYSQL_SOCKET names a running
-// server.
+// grows with the rows). On MariaDB, over a link of 20 ms per answer: "Speichern" of a new
+// deposit in the deposit form whose savings plan books 30 years costs at most 10 round trips
+// more than the same save of a deposit that books nothing (the times straight to the server
+// beside it). SQLite always; MariaDB too when VX_TEST_MYSQL_SOCKET names a running server.
 //
 //   bench_deposit_generation [rounds]     (default 3)
 #include "AccountRegeneration.h"
@@ -188,8 +190,8 @@ qint64 rawInsert(QSqlDatabase db, int depositId, bool mariaDb)
     return t.nsecsElapsed();
 }
 
-// "Speichern" of a new deposit in the deposit form ("Bankanlagen") of a new person: the account with
-// its savings plan of 100.00 a month from January `years` before today and yearly interest at
+// "Speichern" of a new deposit in the deposit form ("Bankanlagen") of a new person: the account
+// with its savings plan of 100.00 a month from January `years` before today and yearly interest at
 // 3 %, entered as the adviser does ("Neu", the fields, a rate row) and saved; the plan books
 // its rows at the save. Without `generates` the same deposit books nothing. The save's time,
 // and through a relay (MariaDB) its commands.
@@ -280,16 +282,6 @@ void formSaveGoals(QSqlDatabase db)
         Bench::RelayedConnection relay(Latency);
         second = saveDeposit(db, 30, true, &relay, 2);
     }
-    if (qEnvironmentVariableIsSet("VX_BENCH_DEBUG_TRACE")) {
-        QMap<QString, int> counted;
-        QStringList order;
-        for (const QString &st : Bench::tracedStatements([&] { saveDeposit(db, 30, true, nullptr); })) {
-            const QString k = st.left(110);
-            if (!counted.contains(k)) order << k;
-            counted[k]++;
-        }
-        for (const QString &k : order) out() << counted[k] << "  " << k << Qt::endl;
-    }
     const FormSave straight = saveDeposit(db, 30, true, nullptr);
     const FormSave straightPlain = saveDeposit(db, 30, false, nullptr);
     out() << "MariaDB: \"Speichern\" of a new deposit in the deposit form\n"
@@ -300,8 +292,8 @@ void formSaveGoals(QSqlDatabase db)
           << "  a second plan of 30 years in the same window: " << second.trips.text(Latency)
           << Qt::endl;
     Bench::goal(QStringLiteral("form-save-30-years-round-trips-beyond-plain-mariadb"),
-                thirty.trips.roundTrips() - plain.trips.roundTrips(),
-                QStringLiteral("round trips"), SaveTripsBeyond);
+                thirty.trips.roundTrips() - plain.trips.roundTrips(), QStringLiteral("round trips"),
+                SaveTripsBeyond);
 }
 
 void run(const QString &label, bool mariaDb, int rounds)

@@ -433,10 +433,11 @@ void measureRoundTrips(int persons)
     Bench::tripsGoal(QStringLiteral("person-save-round-trips"), firstSave, Latency, SaveTrips);
 
     const NewPerson added = measureNewPerson(persons);
-    out() << "  a new person with an address and a phone entered: "
+    out() << "  a new person with an address and a phone entered (\"Neu\" and the fields): "
           << added.entered.text(Latency) << Qt::endl
-          << "  ... saved straight to the server: " << added.straightNs / 1e6 << " ms"
-          << Qt::endl;
+          << "  from \"Neu\" to saved: " << added.entered.roundTrips() + added.saved.roundTrips()
+          << " round trips, " << (added.entered.ns + added.saved.ns) / 1e6 << " ms at " << Latency
+          << " ms; the save straight to the server " << added.straightNs / 1e6 << " ms" << Qt::endl;
     Bench::tripsGoal(QStringLiteral("new-person-save-round-trips"), added.saved, Latency,
                      NewPersonSaveTrips);
 }

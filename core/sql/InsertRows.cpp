@@ -86,8 +86,8 @@ QList<CInsertRowsSql> InsertRowsSql(const QString &table, const QStringList &col
         statement.sql = head;
         qsizetype bytes = head.size();
         qsizetype end = start;
-        for (; end < rows.size() && end - start < RowsPerInsert &&
-               rows[end].made.has_value() == made;
+        for (;
+             end < rows.size() && end - start < RowsPerInsert && rows[end].made.has_value() == made;
              ++end) {
             const CInsertRow &row = rows[end];
             if (asText) {

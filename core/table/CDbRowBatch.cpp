@@ -226,8 +226,7 @@ void CDbRowBatch::Write()
             if (!inserts.empty() && op.change != DbRowChange::Inserted)
                 flushInserts();
             if (op.where) {
-                CStmt stmt(op.change == DbRowChange::Updated ? StmtKind::Update
-                                                              : StmtKind::Delete);
+                CStmt stmt(op.change == DbRowChange::Updated ? StmtKind::Update : StmtKind::Delete);
                 stmt.SetTable(t.m_tableName);
                 for (size_t c = 0; c < op.fields.size(); ++c) {
                     const QString &name = t.Field(op.fields[c])->FieldName();

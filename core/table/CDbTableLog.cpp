@@ -173,8 +173,8 @@ void CDbTableLog::writeRows(const std::vector<CDbTableLogCache> &rows)
         const QString key = keyText(row.KeyValue);
         CInsertRow logRow{{id, table, int(row.State), key}, std::nullopt};
         if (tableIsName && CMadeValue::IsName(key))
-            logRow.made = CMadeValues{id, CMadeValue::Name(table), int(row.State),
-                                      CMadeValue::Name(key)};
+            logRow.made =
+                CMadeValues{id, CMadeValue::Name(table), int(row.State), CMadeValue::Name(key)};
         logRows.append(std::move(logRow));
         ++id;
     }
@@ -194,9 +194,8 @@ void CDbTableLog::writeRows(const std::vector<CDbTableLogCache> &rows)
             affected = insert.numRowsAffected();
             insert.finish();
         } else {
-            affected =
-                connection.Run(statement.sql, driver.BindValues(statement.values), refused)
-                    .numRowsAffected();
+            affected = connection.Run(statement.sql, driver.BindValues(statement.values), refused)
+                           .numRowsAffected();
         }
         if (affected == 0)
             throw VxError(refused);

@@ -304,8 +304,8 @@ void CDbTable::runCacheEntries(size_t from, size_t to)
             CStmtBoundSql bound;
             bound.sql = sqlOfRecipe(*merged);
             bound.values = merged->BindValues();
-            const int affected = ExecuteStatement(
-                bound, m_traceLevel < 1 ? QString() : traceTextOfBound(bound));
+            const int affected =
+                ExecuteStatement(bound, m_traceLevel < 1 ? QString() : traceTextOfBound(bound));
             const QString problem = rowCountProblem(DbRowChange::Inserted, affected, {});
             if (!problem.isEmpty())
                 throw RowConflict{problem};

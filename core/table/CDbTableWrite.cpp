@@ -697,8 +697,8 @@ void CDbTable::insertRows(const std::vector<WriteRecipe> &rows)
             CStmtBoundSql bound;
             bound.sql = statement.sql;
             bound.values = statement.values;
-            affected = ExecuteStatement(bound,
-                                        m_traceLevel >= 1 ? traceTextOfBound(bound) : QString());
+            affected =
+                ExecuteStatement(bound, m_traceLevel >= 1 ? traceTextOfBound(bound) : QString());
         }
         // -1: the server does not say.
         if (affected >= 0 && affected != statement.rows)

@@ -27,10 +27,10 @@ struct AccountRegeneration
 
 struct RegenerationStatements
 {
-    int rowInserts = 0;       // rows inserted into the transaction table
+    int rowInserts = 0;          // rows inserted into the transaction table
     int rowInsertStatements = 0; // the INSERTs that inserted them
-    QStringList others;       // every other statement, as traced
-    int rowDeletes = 0;       // of those, the DELETEs from the transaction table
+    QStringList others;          // every other statement, as traced
+    int rowDeletes = 0;          // of those, the DELETEs from the transaction table
 };
 
 // Switches the trace on for every table object and prepared read made from now on; call it

@@ -298,8 +298,8 @@ void TestCDbRowBatch::manyRowsInFewStatements()
                       .arg(q.value(1).toInt())
                       .arg(q.value(2).toDate().toString(Qt::ISODate))
                       .arg(q.value(3).isNull() ? QString() : Var::toMoney(q.value(3)).toString(2));
-    QCOMPARE(stored, QStringList({"2:1:2001-01-01:0.00", "4:3:2001-03-01:0.02", "11:10:2001-10-01:",
-                                  "400:399:2034-03-01:2.00"}));
+    QCOMPARE(stored, QStringList({"2:1:2001-01-01:0.00", "4:3:2001-03-01:0.02",
+                                  "11:10:2001-10-01:", "400:399:2034-03-01:2.00"}));
     QCOMPARE(app.value("SELECT COUNT(*) FROM BsChangeLog WHERE BsChangeLogTable = 'TstPlan' "
                        "AND BsChangeLogState = 0")
                  .toInt(),

@@ -408,9 +408,9 @@ void TestCDbTableTransaction::laterEditsOfANewRowGoWithItsInsert()
 
     QVERIFY(app.exec({faultTrigger(app.isMariaDb(), "UPDATE", Adresse, "OLD.AId >= 20")}));
     if (insertRefused) {
-        QVERIFY(app.exec({QStringLiteral("DROP TRIGGER tst_fault"),
-                          faultTrigger(app.isMariaDb(), "INSERT", Adresse,
-                                       "NEW.AOrt = 'Berlin-Pankow'")}));
+        QVERIFY(app.exec(
+            {QStringLiteral("DROP TRIGGER tst_fault"),
+             faultTrigger(app.isMariaDb(), "INSERT", Adresse, "NEW.AOrt = 'Berlin-Pankow'")}));
         QString message;
         try {
             person->CommitTransaction();
