@@ -49,7 +49,7 @@ struct CInsertRowsSql
 // their order: a statement binds at most 900 values (SQLite takes 999 unless compiled otherwise,
 // SQL Server 2,100), holds at most 1,000 rows (SQL Server's limit of a VALUES list), and rows of
 // made values share a statement only with each other; where the driver sends those as text
-// (`madeAsText`), their statement stays below 256 KiB, far below any server's packet limit,
-// instead of the limit of bound values.
+// (`madeAsText`), their statement stays below 256 KiB instead of the limit of bound values, far
+// below the packet limit of a server as offices set it up (MariaDB's default is 16 MiB).
 QList<CInsertRowsSql> InsertRowsSql(const QString &table, const QStringList &columns,
                                     const QList<CInsertRow> &rows, bool madeAsText);
