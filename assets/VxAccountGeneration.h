@@ -34,10 +34,10 @@ inline constexpr int KindInterest = 4;
 struct Txn
 {
     int id = 0; // stored key; a new row's key is above every stored one, in booking order
-    QDate date;
+    QDate date{};
     int kind = 0;
-    Money amount;  // signed
-    Money balance; // after the row
+    Money amount{};  // signed
+    Money balance{}; // after the row
     bool savings = false;
     bool interest = false;
     bool user = false;

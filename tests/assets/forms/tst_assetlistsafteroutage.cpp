@@ -9,6 +9,7 @@
 #include "ContainerSaveTestKit.h"
 #include "KindFormsTestKit.h"
 #include "SqlSessionState.h"
+#include "VxApplicationTestMain.h"
 #include "VxFormFixture.h"
 #include "VxSessionCutter.h"
 #include "app/CAppManager.h"

@@ -1,6 +1,7 @@
 // The person window of an adviser whose server went away for a while, in an office of two
 // advisers on MariaDB: after a save found stored and changed by the other adviser since, what
 // was typed meanwhile stays the user's change, and the next person shows its own details.
+#include "CDbEdit.h"
 #include "CDbGrid.h"
 #include "CDbToolButton.h"
 #include "CSqlConnection.h"
