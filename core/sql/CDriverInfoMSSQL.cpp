@@ -294,8 +294,8 @@ QString CDriverInfoMSSQL::QuoteIdentifier(const QString &name) const
     return u'[' + quoted + u']';
 }
 
-CSqlText CDriverInfoMSSQL::StoredValueCondition(const QString &quotedColumn,
-                                                const QVariant &value, bool binary) const
+CSqlText CDriverInfoMSSQL::StoredValueCondition(const QString &quotedColumn, const QVariant &value,
+                                                bool binary) const
 {
     const QByteArray bytes =
         binary ? value.toByteArray() : QStringEncoder(QStringConverter::Utf16LE)(value.toString());

@@ -437,8 +437,8 @@ QString CDriverInfoMySQL::QuoteIdentifier(const QString &name) const
     return u'`' + quoted + u'`';
 }
 
-CSqlText CDriverInfoMySQL::StoredValueCondition(const QString &quotedColumn,
-                                                const QVariant &value, bool binary) const
+CSqlText CDriverInfoMySQL::StoredValueCondition(const QString &quotedColumn, const QVariant &value,
+                                                bool binary) const
 {
     const QByteArray bytes = binary ? value.toByteArray() : value.toString().toUtf8();
     if (bytes.isEmpty())
