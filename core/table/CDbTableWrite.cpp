@@ -979,8 +979,16 @@ void CDbTable::Post()
 
 void CDbTable::Cancel()
 {
+    // A write whose outcome can never be read (the mark of its run gone) goes with its record:
+    // kept, it would refuse every later write of the table with the same message. Its fence
+    // has made sure that it can no longer commit, so the rows read now show what is stored, as
+    // that message asks the user to check. An outcome that may still be read (the server away,
+    // the lost transaction still open there) is kept and settled before the next write.
+    const bool outcomeGone = m_outcomeUnknown && !m_inTransaction &&
+                             WhyOutcomeUnknown() == CDbRunMark::Unsettled::MarkGone;
     // A record whose save was found stored after all: the stored row is shown again.
-    const bool reload = std::exchange(m_reloadAfterCancel, false) && !m_inTransaction;
+    const bool reload =
+        (std::exchange(m_reloadAfterCancel, false) || outcomeGone) && !m_inTransaction;
     m_notReadAfterDiscard.clear();
     try {
         CClientDataSet::Cancel();
@@ -992,8 +1000,8 @@ void CDbTable::Cancel()
     }
     m_editStartValues.reset();
     m_storedInsert = false;
-    // A write of unknown outcome is not forgotten with its record: the next write of the table
-    // settles it first (settleBeforeWrite, SettleEarlierWrite).
+    if (outcomeGone)
+        forgetUnknownWrite();
     if (reload)
         readUnitAgainAfterDiscard({this});
     // The rows shown are those of before the discard's reading failed: said so, and read again
