@@ -107,6 +107,11 @@ struct CDbTableTransactionCacheBlob
     Variant Value;     // bytes of a blob, text of a memo
     QString KeyNames;  // ";"-separated
     Variant KeyValues; // array
+    // An edit's value is written only where the row still holds the value the edit began with
+    // (Start), as every other changed column is: another user's memo saved meanwhile is the
+    // save's conflict, never overwritten. A new row's values are not compared.
+    bool Compared = false;
+    Variant Start;
 };
 
 // What a row write wrote (its columns and values, and the columns that identify its row with
@@ -760,7 +765,19 @@ private:
     void checkArchivedMaster(CField &field);
     void changeArchiveState(bool archive);
     void writeCurrentBlobs(bool inserted);
-    using BlobColumns = std::vector<std::pair<const CField *, Variant>>;
+    // A blob or memo column to write, with the value it must still hold where it is compared.
+    struct BlobColumn
+    {
+        const CField *field = nullptr;
+        Variant value;
+        bool compared = false;
+        Variant start;
+    };
+    using BlobColumns = std::vector<BlobColumn>;
+    // The field's value as the post writes it; an edit's compared with its value at edit start
+    // (a column whose stored value the rows do not hold aside).
+    BlobColumn blobColumnOf(const CField &field, bool inserted) const;
+    void writeCachedBlob(const CDbTableTransactionCacheBlob &blob);
     void writeBlobColumns(const QString &keyNames, const BlobColumns &columns,
                           const Variant &keyValues);
     void collectBlobKeys(QStringList &names, QVariantList &values) const;
