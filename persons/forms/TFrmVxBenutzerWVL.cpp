@@ -627,6 +627,16 @@ void TFrmVxBenutzerWVL::MoveListRow(CDbTable *source, CDbTable *target)
 
 // --- editing -----------------------------------------------------------------------------------
 
+// While a follow-up is changed the form keeps it, also where its list moves meanwhile (a click on
+// a row or on a column's title); once the change is given up, the form shows the follow-up the
+// list highlights, as after any move.
+void TFrmVxBenutzerWVL::AfterCancel(CClientDataSet &dataSet)
+{
+    TFrmBase::AfterCancel(dataSet);
+    if (&dataSet == m_wvl.get() && !m_wvl->QueryMode())
+        SyncToListRow(ActiveList());
+}
+
 void TFrmVxBenutzerWVL::AfterInsert(CClientDataSet &dataSet)
 {
     TFrmBase::AfterInsert(dataSet);

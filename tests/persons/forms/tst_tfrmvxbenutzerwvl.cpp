@@ -57,6 +57,8 @@ private slots:
     void formShowsTheHighlightedFollowUp();
     void commandsActOnTheRowASortHighlights_data();
     void commandsActOnTheRowASortHighlights();
+    void sortWhileEditing_data();
+    void sortWhileEditing();
     void personDropDownByName_data() { VxTestDatabases::addRows(); }
     void personDropDownByName();
 
@@ -286,6 +288,66 @@ void TestFrmVxBenutzerWVL::commandsActOnTheRowASortHighlights()
     }
     QCOMPARE(subjectOf(2), QStringLiteral("Rückruf"));
     QVERIFY(shownAndHighlighted("after the command") > 0);
+}
+
+void TestFrmVxBenutzerWVL::sortWhileEditing_data()
+{
+    QTest::addColumn<QString>("dbKind");
+    QTest::addColumn<bool>("save"); // "Speichern", else "Abbruch"
+    for (const QString &kind : VxTestDatabases::availableKinds()) {
+        QTest::addRow("%s, Speichern", qPrintable(kind)) << kind << true;
+        QTest::addRow("%s, Abbruch", qPrintable(kind)) << kind << false;
+    }
+}
+
+// The adviser changes "Rückruf" and sorts the open dates by "Betreff" before saving or
+// discarding: the form keeps the follow-up being changed while the list highlights its new
+// first row. Saved, the list highlights "Rückruf" again; discarded, the form shows the
+// highlighted follow-up, which "Löschen" then deletes.
+void TestFrmVxBenutzerWVL::sortWhileEditing()
+{
+    QFETCH(QString, dbKind);
+    QFETCH(bool, save);
+    openWithFollowUps(dbKind, fourPersonsFollowUps());
+    if (QTest::currentTestFailed())
+        return;
+    CDbGrid *grid = m_form->grdWVLOffen;
+    VxClickGridCell(grid, 1, 0);
+    QCOMPARE(shownAndHighlighted("selected"), 2);
+    backToForm();
+    QTest::mouseClick(m_main->tbtnEdit, Qt::LeftButton);
+    QVERIFY(m_form->FollowUpTable()->IsEditing());
+    VxRetype(m_form->edtBetreff, QStringLiteral("Rueckruf morgen"));
+    VxClickGridTitle(grid, QStringLiteral("Betreff"));
+    QTRY_COMPARE(grid->model()->index(0, 1).data().toString(), QStringLiteral("Depot prüfen"));
+    QVERIFY(m_form->FollowUpTable()->IsEditing());
+    QCOMPARE(m_form->edtBetreff->text(), QStringLiteral("Rueckruf morgen"));
+    QStringList asked;
+    {
+        VxModalDriver driver;
+        if (!save) // "Änderungen speichern?": "Nein"
+            VxAnswerMessageBox(driver, asked, QMessageBox::No);
+        QTest::mouseClick(save ? m_main->tbtnPost : m_main->tbtnCancel, Qt::LeftButton);
+        QTRY_VERIFY(driver.done());
+    }
+    QVERIFY(!m_form->FollowUpTable()->IsEditing());
+    QCOMPARE(subjectOf(2), save ? QStringLiteral("Rueckruf morgen") : QStringLiteral("Rückruf"));
+    const qint64 shown = shownAndHighlighted("after the edit");
+    QCOMPARE(shown, save ? 2 : 3);
+
+    backToForm();
+    {
+        VxModalDriver driver;
+        VxAnswerMessageBox(driver, asked, QMessageBox::Yes);
+        QTest::mouseClick(m_main->tbtnDelete, Qt::LeftButton);
+        QTRY_VERIFY(driver.done());
+    }
+    QCOMPARE(m_app->count(QStringLiteral("SELECT COUNT(*) FROM VxBenutzerWVL WHERE "
+                                         "VxBenutzerWVLId = %1")
+                              .arg(shown)),
+             0);
+    QCOMPARE(m_app->count("SELECT COUNT(*) FROM VxBenutzerWVL"), 3);
+    QVERIFY(shownAndHighlighted("after Löschen") > 0);
 }
 
 // The person drop-down lists the persons by name, also once it is opened, which reads them
