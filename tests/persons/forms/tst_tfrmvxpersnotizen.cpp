@@ -447,8 +447,7 @@ void TestFrmVxPersNotizen::personActionsFollowTheNoteASortHighlights()
     TFrmVxMain *main = VxMainWindow::createActive();
     QVERIFY(main);
     m_forms << main;
-    auto *form =
-        qobject_cast<TFrmVxPersNotizen *>(VxMainWindow::openFromMenu(main, "mnuNotizen"));
+    auto *form = qobject_cast<TFrmVxPersNotizen *>(VxMainWindow::openFromMenu(main, "mnuNotizen"));
     QVERIFY(form);
     // All notes: an empty search.
     form->edtBetreff->setFocus();
