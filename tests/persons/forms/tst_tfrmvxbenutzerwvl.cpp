@@ -66,6 +66,12 @@ private:
     // The follow-ups stored, the main window with "Wiedervorlagen" opened from its menu and all
     // follow-ups searched (an empty search), the open list showing them.
     void openWithFollowUps(const QString &dbKind, const QList<TestFollowUpRow> &followUps);
+    // "Wiedervorlagen" over fourPersonsFollowUps(), "Rückruf" (the second by date) clicked.
+    void openWithRueckrufSelected(const QString &dbKind);
+    // A click on the open list's title "Betreff": "Depot prüfen" comes first.
+    void sortBySubject();
+    // "Löschen", "Ja" to its one question.
+    void deleteShown();
     // The follow-up the open list highlights, which the form must show with its subject; 0 and
     // a failure where they differ (named by the step).
     qint64 shownAndHighlighted(const char *step);
@@ -116,6 +122,34 @@ void TestFrmVxBenutzerWVL::openWithFollowUps(const QString &dbKind,
     QTest::keyClick(m_form->edtBetreff, Qt::Key_F, Qt::ControlModifier);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_F5);
     QCOMPARE(m_form->OpenList()->RecordCount(), int(followUps.size()));
+}
+
+void TestFrmVxBenutzerWVL::openWithRueckrufSelected(const QString &dbKind)
+{
+    openWithFollowUps(dbKind, fourPersonsFollowUps());
+    if (QTest::currentTestFailed())
+        return;
+    VxClickGridCell(m_form->grdWVLOffen, 1, 0);
+    QCOMPARE(shownAndHighlighted("selected"), 2);
+}
+
+void TestFrmVxBenutzerWVL::sortBySubject()
+{
+    CDbGrid *grid = m_form->grdWVLOffen;
+    VxClickGridTitle(grid, QStringLiteral("Betreff"));
+    QTRY_COMPARE(grid->model()->index(0, 1).data().toString(), QStringLiteral("Depot prüfen"));
+}
+
+void TestFrmVxBenutzerWVL::deleteShown()
+{
+    QStringList asked;
+    {
+        VxModalDriver driver;
+        VxAnswerMessageBox(driver, asked, QMessageBox::Yes);
+        QTest::mouseClick(m_main->tbtnDelete, Qt::LeftButton);
+        QTRY_VERIFY(driver.done());
+    }
+    QCOMPARE(asked.size(), 1);
 }
 
 qint64 TestFrmVxBenutzerWVL::shownAndHighlighted(const char *step)
@@ -240,32 +274,20 @@ void TestFrmVxBenutzerWVL::commandsActOnTheRowASortHighlights()
 {
     QFETCH(QString, dbKind);
     QFETCH(ListCommand, command);
-    openWithFollowUps(dbKind, fourPersonsFollowUps());
+    openWithRueckrufSelected(dbKind);
     if (QTest::currentTestFailed())
         return;
-    CDbGrid *grid = m_form->grdWVLOffen;
-    VxClickGridCell(grid, 1, 0);
-    QCOMPARE(shownAndHighlighted("selected"), 2);
-    VxClickGridTitle(grid, QStringLiteral("Betreff"));
-    QTRY_COMPARE(grid->model()->index(0, 1).data().toString(), QStringLiteral("Depot prüfen"));
+    sortBySubject();
     QCOMPARE(shownAndHighlighted("after the sort"), 3);
     QCOMPARE(m_form->cboPerson->currentText(), QStringLiteral("Clausen, Eva"));
 
     backToForm();
     switch (command) {
-    case ListCommand::Delete: {
-        QStringList asked;
-        {
-            VxModalDriver driver;
-            VxAnswerMessageBox(driver, asked, QMessageBox::Yes);
-            QTest::mouseClick(m_main->tbtnDelete, Qt::LeftButton);
-            QTRY_VERIFY(driver.done());
-        }
-        QCOMPARE(asked.size(), 1);
+    case ListCommand::Delete:
+        deleteShown();
         QCOMPARE(m_app->count("SELECT COUNT(*) FROM VxBenutzerWVL WHERE VxBenutzerWVLId = 3"), 0);
         QCOMPARE(m_form->OpenList()->RecordCount(), 3);
         break;
-    }
     case ListCommand::Edit: {
         VxMessageBoxAnswer none(QMessageBox::Ok);
         QTest::mouseClick(m_main->tbtnEdit, Qt::LeftButton);
@@ -308,18 +330,14 @@ void TestFrmVxBenutzerWVL::sortWhileEditing()
 {
     QFETCH(QString, dbKind);
     QFETCH(bool, save);
-    openWithFollowUps(dbKind, fourPersonsFollowUps());
+    openWithRueckrufSelected(dbKind);
     if (QTest::currentTestFailed())
         return;
-    CDbGrid *grid = m_form->grdWVLOffen;
-    VxClickGridCell(grid, 1, 0);
-    QCOMPARE(shownAndHighlighted("selected"), 2);
     backToForm();
     QTest::mouseClick(m_main->tbtnEdit, Qt::LeftButton);
     QVERIFY(m_form->FollowUpTable()->IsEditing());
     VxRetype(m_form->edtBetreff, QStringLiteral("Rueckruf morgen"));
-    VxClickGridTitle(grid, QStringLiteral("Betreff"));
-    QTRY_COMPARE(grid->model()->index(0, 1).data().toString(), QStringLiteral("Depot prüfen"));
+    sortBySubject();
     QVERIFY(m_form->FollowUpTable()->IsEditing());
     QCOMPARE(m_form->edtBetreff->text(), QStringLiteral("Rueckruf morgen"));
     QStringList asked;
@@ -330,18 +348,14 @@ void TestFrmVxBenutzerWVL::sortWhileEditing()
         QTest::mouseClick(save ? m_main->tbtnPost : m_main->tbtnCancel, Qt::LeftButton);
         QTRY_VERIFY(driver.done());
     }
+    QCOMPARE(asked.size(), save ? 0 : 1);
     QVERIFY(!m_form->FollowUpTable()->IsEditing());
     QCOMPARE(subjectOf(2), save ? QStringLiteral("Rueckruf morgen") : QStringLiteral("Rückruf"));
     const qint64 shown = shownAndHighlighted("after the edit");
     QCOMPARE(shown, save ? 2 : 3);
 
     backToForm();
-    {
-        VxModalDriver driver;
-        VxAnswerMessageBox(driver, asked, QMessageBox::Yes);
-        QTest::mouseClick(m_main->tbtnDelete, Qt::LeftButton);
-        QTRY_VERIFY(driver.done());
-    }
+    deleteShown();
     QCOMPARE(m_app->count(QStringLiteral("SELECT COUNT(*) FROM VxBenutzerWVL WHERE "
                                          "VxBenutzerWVLId = %1")
                               .arg(shown)),
