@@ -396,7 +396,13 @@ public:
     static void MakeFieldValues(const Variant &names, const Variant &values,
                                 CDbTableFieldValues &list);
     void SortBy(const Variant &fields, bool descending = false);
+    // Sorts the rows in memory and goes to the first row, which the table then tells as any
+    // move to another row (details, AfterScroll): a window follows the row its list highlights.
     void SortLocally(const Variant &fields, bool descending = false);
+    // After a reading of rows that were last sorted in memory (by a field the server cannot
+    // sort by): puts them into that order again, which the reading did not keep. Nothing after
+    // a sort by the server, whose order every reading keeps, or after a post.
+    void SortAgainInMemory();
     bool FindSortedPosition(const Variant &keyFields, const Variant &keyValues, int &position);
     int GetSortedPosition(const Variant &keyFields, const Variant &keyValues);
 
@@ -561,6 +567,10 @@ protected:
     virtual void FieldSetTextHook(CField &field, QString &text) {}
     // Refreshes the detail tables whose keys changed, then takes the current-row snapshot.
     virtual void CurrentRecordChanged();
+    // Puts the stored rows into the order of the fields for SortLocally, the first row
+    // current, without events. A table class may do it faster for a calculated field it can
+    // work out from its stored columns once per row.
+    virtual void ArrangeRowsBy(const Variant &fields, bool descending);
 
     virtual void DoInitQuery() { fire(OnInitQuery); }
     virtual void DoPostQuery() { fire(OnPostQuery); }
@@ -852,6 +862,9 @@ private:
     bool m_writing = false;
     bool m_sorted = false;
     Variant m_sortFields;
+    // How the last sort ordered the rows: for SortAgainInMemory.
+    bool m_sortedInMemory = false;
+    bool m_sortDescending = false;
     // The order SortBy had the server sort by, applied again to the rows of every open.
     Variant m_orderFields;
     bool m_orderDescending = false;
