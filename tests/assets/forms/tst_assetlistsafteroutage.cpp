@@ -438,19 +438,23 @@ QStringList TestAssetListsAfterOutage::clicking(QAbstractButton *command,
 
 void TestAssetListsAfterOutage::commandAfterTheReadLostItsRecord_data()
 {
-    QTest::addColumn<bool>("deletion");    // "Löschen", else "Ändern"
-    QTest::addColumn<QString>("searched"); // "Kontonr." in the search
-    QTest::addColumn<QString>("renamed");  // DE0004 renamed "by the save", "by another", "none"
+    QTest::addColumn<bool>("deletion");     // "Löschen", else "Ändern"
+    QTest::addColumn<QString>("searched");  // "Kontonr." in the search
+    QTest::addColumn<QString>("renamed");   // DE0004 renamed "by the save", "by another", "none"
     QTest::addColumn<QStringList>("found"); // what the search finds afterwards
     const QStringList others{"DE0001", "DE0002", "DE0003", "DE0005"};
-    QTest::newRow("Löschen, renamed by the save") << true << "DE000*" << "by the save" << others;
-    QTest::newRow("Ändern, renamed by another adviser")
-        << false << "DE000*" << "by another" << others;
+    QTest::newRow("Löschen, renamed by the save") << true << "DE000*"
+                                                  << "by the save" << others;
+    QTest::newRow("Ändern, renamed by another adviser") << false << "DE000*"
+                                                        << "by another" << others;
     QTest::newRow("Ändern, renamed by the save, the search then empty")
-        << false << "DE0004" << "by the save" << QStringList();
+        << false << "DE0004"
+        << "by the save" << QStringList();
     QTest::newRow("Löschen, renamed by another adviser, the search then empty")
-        << true << "DE0004" << "by another" << QStringList();
-    QTest::newRow("Löschen, still found") << true << "DE000*" << "none" << others;
+        << true << "DE0004"
+        << "by another" << QStringList();
+    QTest::newRow("Löschen, still found") << true << "DE000*"
+                                          << "none" << others;
 }
 
 // "Bankanlagen", "Filter", "Kontonr." searched, "Ausführen"; DE0004, "Ändern", its number (or
@@ -520,8 +524,8 @@ void TestAssetListsAfterOutage::commandAfterTheReadLostItsRecord()
     const QString before = stored();
     const bool lost = renamed != QStringLiteral("none");
     if (deletion)
-        told = clicking(m_main->tbtnDelete, lost ? QList{QMessageBox::Yes, QMessageBox::Ok}
-                                                 : QList{QMessageBox::Yes});
+        told = clicking(m_main->tbtnDelete,
+                        lost ? QList{QMessageBox::Yes, QMessageBox::Ok} : QList{QMessageBox::Yes});
     else
         told = clicking(m_main->tbtnEdit, {QMessageBox::Ok});
     QCOMPARE(account.State(), CDataSetState::Browse);
