@@ -1,6 +1,7 @@
 // The person window of an adviser whose server went away for a while, in an office of two
 // advisers on MariaDB: after a save found stored and changed by the other adviser since, what
 // was typed meanwhile stays the user's change, and the next person shows its own details.
+// "Ändern" and "Löschen" after a read again that no longer finds the person act on nobody else.
 #include "CDbGrid.h"
 #include "CDbToolButton.h"
 #include "CSqlConnection.h"
@@ -16,6 +17,7 @@
 #include "VxSqlTestHelpers.h"
 #include "persons/forms/TFrmVxPerson.h"
 #include "persons/forms/TFrmVxWhrg.h"
+#include "table/CDbTable.h"
 
 #include <QApplication>
 #include <QTabBar>
@@ -120,8 +122,22 @@ private slots:
     void typedAfterAStoredSaveChangedSince();
     void communicationAfterTheAddressesCouldNotBeRead();
     void discardWhileTheOutcomeIsUnknown();
+    void commandAfterTheReadLostThePerson_data();
+    void commandAfterTheReadLostThePerson();
+    void editAfterALockWaitAndAFailedRead();
 
 private:
+    // "Filter", "Name" typed, "Ausführen", and "Vor" until Schulz is shown.
+    void searchAndShowSchulz(TFrmVxPerson *form, const QString &searched);
+    // Every person's key and name, the addresses and the communication rows, as stored.
+    QString storedPersons()
+    {
+        return stored("SELECT CONCAT((SELECT GROUP_CONCAT(CONCAT(VxPersonId, ' ', VxPersonName, "
+                      "' ', COALESCE(VxPersonBeruf, '-')) ORDER BY VxPersonId SEPARATOR '; ') "
+                      "FROM VxPerson), ' / ', (SELECT COUNT(*) FROM VxPersAdr), ' / ', (SELECT "
+                      "COUNT(*) FROM VxPersKomm))");
+    }
+
     // "Speichern" of the person being edited, the COMMIT's answer lost and the server away from
     // then on: told that the outcome cannot be known.
     void saveWithTheAnswerLost();
@@ -150,6 +166,9 @@ void TestPersonWindowAfterOutage::init()
 
 void TestPersonWindowAfterOutage::cleanup()
 {
+    // A lock the other adviser still holds would keep the program's statements waiting.
+    if (m_other.isOpen())
+        m_other.rollback();
     m_other = QSqlDatabase();
     closeWindows();
 }
@@ -378,6 +397,129 @@ void TestPersonWindowAfterOutage::discardWhileTheOutcomeIsUnknown()
     QCOMPARE(form->txtHobbies->text(), QStringLiteral("Kochen"));
     QCOMPARE(columnTexts(form->grdPersAdr, QStringLiteral("VxPersAdrStrasse")),
              QStringList{QStringLiteral("Ringweg 3")});
+}
+
+void TestPersonWindowAfterOutage::searchAndShowSchulz(TFrmVxPerson *form, const QString &searched)
+{
+    VxPerson *person = form->PersonTable();
+    backToWindow(m_main);
+    QTest::mouseClick(m_main->tbtnFilter, Qt::LeftButton);
+    QTRY_VERIFY(person->QueryMode());
+    form->txtName->setFocus();
+    QTest::keyClicks(form->txtName, searched);
+    QTest::mouseClick(m_main->tbtnQuery, Qt::LeftButton);
+    QTRY_VERIFY(!person->QueryMode());
+    for (int i = 0; i < 3 && form->txtName->text() != QStringLiteral("Schulz"); ++i)
+        QTest::mouseClick(m_main->tbtnNext, Qt::LeftButton);
+    QCOMPARE(form->txtName->text(), QStringLiteral("Schulz"));
+}
+
+void TestPersonWindowAfterOutage::commandAfterTheReadLostThePerson_data()
+{
+    QTest::addColumn<bool>("deletion");     // "Löschen", else "Ändern"
+    QTest::addColumn<QString>("searched");  // "Name" in the search
+    QTest::addColumn<QStringList>("found"); // what the search finds afterwards
+    QTest::newRow("Löschen, the search still finding Schmidt")
+        << true << QStringLiteral("Sch*") << QStringList{QStringLiteral("Schmidt")};
+    QTest::newRow("Ändern, the search then empty")
+        << false << QStringLiteral("Schulz") << QStringList();
+}
+
+// "Person", "Filter", "Name" searched, "Ausführen"; Schulz, "Ändern", "Name" Kraus, "Speichern"
+// with the COMMIT's answer lost and the server away; "Abbruch", "Nein": the window could not
+// read the data again. The server back, "Löschen" ("Ja") or "Ändern" reads them first and no
+// longer finds Schulz: the window says so and shows what the search finds; Schmidt is neither
+// deleted nor put into edit, and the program goes on where no person is left.
+void TestPersonWindowAfterOutage::commandAfterTheReadLostThePerson()
+{
+    QFETCH(bool, deletion);
+    QFETCH(QString, searched);
+    QFETCH(QStringList, found);
+    QVERIFY(m_app->addPerson(3, QStringLiteral("Schmidt"), QStringLiteral("Carla")));
+    auto *form = qobject_cast<TFrmVxPerson *>(VxMainWindow::openFromMenu(m_main, "mnuPerson"));
+    QVERIFY(form);
+    VxPerson *person = form->PersonTable();
+    QTRY_COMPARE(person->RecordCount(), 3);
+    searchAndShowSchulz(form, searched);
+    if (QTest::currentTestFailed())
+        return;
+    QCOMPARE(person->RecordCount(), found.size() + 1);
+
+    QTest::mouseClick(m_main->tbtnEdit, Qt::LeftButton);
+    QCOMPARE(person->State(), CDataSetState::Edit);
+    VxRetype(form->txtName, QStringLiteral("Kraus"));
+    saveWithTheAnswerLost();
+    if (QTest::currentTestFailed())
+        return;
+    backToWindow(m_main);
+    QStringList told = clicking(m_main->tbtnCancel, {QMessageBox::No, QMessageBox::Ok});
+    QVERIFY2(told.size() == 2 && told.at(1).startsWith(QStringLiteral(
+                                     "Die gespeicherten Daten konnten danach nicht neu gelesen")),
+             qPrintable(told.join(QStringLiteral("\n---\n"))));
+    QCOMPARE(form->txtName->text(), QStringLiteral("Schulz"));
+    m_cutter->refuseSessions(false);
+
+    const QString before = storedPersons();
+    QCOMPARE(before, QStringLiteral("1 Kraus -; 2 Weber -; 3 Schmidt - / 2 / 2"));
+    backToWindow(m_main);
+    told = clicking(deletion ? m_main->tbtnDelete : m_main->tbtnEdit,
+                    deletion ? QList{QMessageBox::Yes, QMessageBox::Ok} : QList{QMessageBox::Ok});
+    QVERIFY2(!told.isEmpty() && told.last() == CDbTable::RecordLeftSearchMessage(deletion),
+             qPrintable(told.join(QStringLiteral("\n---\n"))));
+    QCOMPARE(person->State(), CDataSetState::Browse);
+    QCOMPARE(storedPersons(), before);
+    QCOMPARE(person->RecordCount(), found.size());
+    QCOMPARE(form->txtName->text(), found.value(0));
+}
+
+// "Person", "Filter", "Name" Schulz, "Ausführen"; "Ändern", "Beruf" Lehrer, "Speichern" while
+// the other adviser's rename of Schulz to Scholz holds the row: refused once the lock wait ends.
+// "Abbruch", "Nein": the read again meets a lock wait as well. The other adviser's rename
+// stored, "Ändern" reads again and finds nobody under "Schulz": told, and the program goes on.
+void TestPersonWindowAfterOutage::editAfterALockWaitAndAFailedRead()
+{
+    auto *form = qobject_cast<TFrmVxPerson *>(VxMainWindow::openFromMenu(m_main, "mnuPerson"));
+    QVERIFY(form);
+    VxPerson *person = form->PersonTable();
+    QTRY_COMPARE(person->RecordCount(), 2);
+    searchAndShowSchulz(form, QStringLiteral("Schulz"));
+    if (QTest::currentTestFailed())
+        return;
+    QCOMPARE(person->RecordCount(), 1);
+
+    backToWindow(m_main);
+    QTest::mouseClick(m_main->tbtnEdit, Qt::LeftButton);
+    QCOMPARE(person->State(), CDataSetState::Edit);
+    VxRetype(form->txtBeruf, QStringLiteral("Lehrer"));
+    QVERIFY(m_other.transaction());
+    QVERIFY(VxExecAll(m_other, {"UPDATE VxPerson SET VxPersonName = 'Scholz' WHERE VxPersonId = "
+                                "1"}));
+    QStringList told = clicking(m_main->tbtnPost, {QMessageBox::Ok});
+    QVERIFY2(told.size() == 1 && told.first().contains(QStringLiteral("nichts gespeichert")),
+             qPrintable(told.join(QStringLiteral("\n---\n"))));
+    QCOMPARE(person->State(), CDataSetState::Edit);
+
+    backToWindow(m_main);
+    // The read again is answered as a read behind another session's lock is.
+    m_cutter->answerWithError("FROM VxPerson", VxSessionCutter::LockWaitTimeout, 1, 0);
+    told = clicking(m_main->tbtnCancel, {QMessageBox::No, QMessageBox::Ok});
+    QCOMPARE(m_cutter->errorsAnswered(), 1);
+    QVERIFY2(told.size() == 2 && told.at(1).startsWith(QStringLiteral(
+                                     "Die gespeicherten Daten konnten danach nicht neu gelesen")),
+             qPrintable(told.join(QStringLiteral("\n---\n"))));
+    QVERIFY(m_other.commit());
+    QCOMPARE(person->State(), CDataSetState::Browse);
+    QCOMPARE(form->txtName->text(), QStringLiteral("Schulz"));
+
+    const QString before = storedPersons();
+    QCOMPARE(before, QStringLiteral("1 Scholz -; 2 Weber - / 2 / 2"));
+    backToWindow(m_main);
+    told = clicking(m_main->tbtnEdit, {QMessageBox::Ok});
+    QCOMPARE(told, QStringList{CDbTable::RecordLeftSearchMessage(false)});
+    QCOMPARE(person->State(), CDataSetState::Browse);
+    QCOMPARE(person->RecordCount(), 0);
+    QCOMPARE(form->txtName->text(), QString());
+    QCOMPARE(storedPersons(), before);
 }
 
 VX_APPLICATION_TEST_MAIN(TestPersonWindowAfterOutage)
