@@ -627,11 +627,12 @@ void CDbTable::readAgainIfDue()
 
 QString CDbTable::RecordLeftSearchMessage(bool deletion)
 {
-    return QStringLiteral("Der Datensatz gehört nach dem erneuten Lesen nicht mehr zu dem, was "
-                          "die Suche dieses Fensters findet: er wurde inzwischen geändert oder "
-                          "gelöscht. %1 Das Fenster zeigt jetzt, was die Suche findet.")
+    return QStringLiteral("Der Datensatz wurde beim erneuten Lesen nicht mehr gefunden: er wurde "
+                          "inzwischen so geändert, dass er nicht mehr zur Suche dieses Fensters "
+                          "gehört, oder gelöscht. %1 Das Fenster zeigt jetzt, was die Suche "
+                          "findet.")
         .arg(deletion ? QStringLiteral("Es wurde nichts gelöscht.")
-                      : QStringLiteral("Er wurde nicht zum Bearbeiten geöffnet."));
+                      : QStringLiteral("Er wird nicht bearbeitet."));
 }
 
 // The read puts the unit's owner back on its record by key and leaves the other tables of the
@@ -661,11 +662,17 @@ void CDbTable::readAgainBeforeCommand(bool deletion)
         }
         return true;
     };
-    if (!IsEmpty() &&
-        (isGiven() ||
-         Locate(names.join(u';'), given.size() == 1 ? Variant(given.first()) : Variant(given))))
+    if (!IsEmpty() && isGiven())
         return;
-    throw VxError(RecordLeftSearchMessage(deletion));
+    bool found = false;
+    try {
+        found = !IsEmpty() && Locate(names.join(u';'),
+                                     given.size() == 1 ? Variant(given.first()) : Variant(given));
+    } catch (const VxAbort &) {
+        // A table that refuses to move cannot show the record again: refused as not found.
+    }
+    if (!found)
+        throw VxError(RecordLeftSearchMessage(deletion));
 }
 
 bool CDbTable::endStoredUnit()

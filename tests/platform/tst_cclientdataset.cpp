@@ -1,6 +1,6 @@
 #include "CClientDataSet.h"
-#include "VxTestDatabases.h"
 #include "VxError.h"
+#include "VxTestDatabases.h"
 
 #include <QSignalSpy>
 #include <QSqlQuery>
