@@ -1,35 +1,28 @@
 // What the deposits' pages in the financial-assets container show around an outage of the
 // server: a new contract discarded while the server is away, the overview sorted by a column
 // header while it is away, a balance whose reading was lost while the list was painted, and a
-// deposit whose deletion the lost session refused. And what "Ändern" and "Löschen" of the
-// "Bankanlagen" window act on once the read again before them no longer finds the deposit.
+// deposit whose deletion the lost session refused.
 #include "CDbGrid.h"
 #include "CDbToolButton.h"
 #include "CSqlConnection.h"
 #include "Clock.h"
 #include "ContainerSaveTestKit.h"
+#include "DepositOutageFixture.h"
 #include "KindFormsTestKit.h"
 #include "SqlSessionState.h"
-#include "TFrmVxMain.h"
-#include "VxDetailRowSteps.h"
 #include "VxFormFixture.h"
-#include "VxMainWindow.h"
-#include "VxMessageBoxSteps.h"
-#include "VxModalDriver.h"
 #include "VxSessionCutter.h"
-#include "VxSqlTestHelpers.h"
 #include "app/CAppManager.h"
 
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QLineEdit>
-#include <QRegularExpression>
 #include <QSqlQuery>
 #include <QTest>
 
 using namespace DepositsSchema;
 
-class TestAssetListsAfterOutage : public QObject
+class TestAssetListsAfterOutage : public DepositOutageFixture
 {
     Q_OBJECT
 
@@ -43,8 +36,6 @@ private slots:
     void refusedDeleteSpeaksOfDeleting_data();
     void refusedDeleteSpeaksOfDeleting();
     void discardWhileTheOutcomeIsUnknown();
-    void commandAfterTheReadLostItsRecord_data();
-    void commandAfterTheReadLostItsRecord();
 
 private:
     // Deposits 1 and 2 of person 1 (accounts 101 and 102) with the balances 500 and 2000, the
@@ -63,57 +54,17 @@ private:
     {
         return containerButton(m_form.data(), text);
     }
-    // The server goes away: the program's session ends, and no new one is taken.
-    bool serverAway()
-    {
-        m_cutter->refuseSessions(false);
-        const bool killed = m_app->killSession();
-        m_cutter->refuseSessions(true);
-        return killed;
-    }
-    // The texts of the overview's column, row by row, as the grid shows them.
-    static QStringList columnTexts(CDbGrid *grid, const QString &field);
-    // Deposits 1 to 6 on the accounts 101 to 106 ("DE0001" to "DE0005" and "AT0006") of both
-    // persons, and the main window with "Bankanlagen" opened from its menu, nothing listed yet;
-    // nullptr when that failed.
-    TFrmVxPersBankanlage *openDepositsFromMenu();
-    // The main window's command clicked, the message boxes it brings up answered in order
-    // through the modal driver; their texts.
-    QStringList clicking(QAbstractButton *command,
-                         const QList<QMessageBox::StandardButton> &answers);
-
-    std::unique_ptr<VxSessionCutter> m_cutter;
-    std::unique_ptr<VxScopedEnv> m_env;
-    std::unique_ptr<KindFormsFixture> m_app;
-    QPointer<TFrmBase> m_form;
-    QPointer<TFrmVxMain> m_main;
 };
 
 void TestAssetListsAfterOutage::init()
 {
-    if (!VxTestDatabases::availableKinds().contains(VxTestDatabases::MariaDB))
+    if (!startRelay())
         QSKIP("needs MariaDB");
-    m_cutter = std::make_unique<VxSessionCutter>();
-    m_env = std::make_unique<VxScopedEnv>();
-    m_cutter->connectTestsHere(*m_env);
 }
 
 void TestAssetListsAfterOutage::cleanup()
 {
-    {
-        // A message box still open is answered.
-        VxMessageBoxAnswer close(QList<QMessageBox::StandardButton>{});
-        QCoreApplication::processEvents();
-    }
-    delete m_main.data();
-    delete m_form.data();
-    if (m_cutter)
-        m_cutter->refuseSessions(false);
-    m_app.reset();
-    m_env.reset();
-    m_cutter.reset();
-    while (QGuiApplication::overrideCursor())
-        QGuiApplication::restoreOverrideCursor();
+    endWindows();
 }
 
 TFrmVxPersKtoAnlage *TestAssetListsAfterOutage::openDeposits()
@@ -125,18 +76,6 @@ TFrmVxPersKtoAnlage *TestAssetListsAfterOutage::openDeposits()
         !m_app->addDepositRow(2, 2, QStringLiteral("2024-01-02"), QStringLiteral("2000")))
         return nullptr;
     return openKindInContainer(m_form, TFrmVxPersBankanlage::FormClass, 1);
-}
-
-QStringList TestAssetListsAfterOutage::columnTexts(CDbGrid *grid, const QString &field)
-{
-    QStringList texts;
-    int column = -1;
-    for (int c = 0; c < grid->model()->columnCount(); ++c)
-        if (grid->ColumnFieldName(c) == field)
-            column = c;
-    for (int row = 0; column >= 0 && row < grid->model()->rowCount(); ++row)
-        texts << grid->model()->index(row, column).data().toString();
-    return texts;
 }
 
 // "Neu", input typed, the server away, "Abbruch" and "Nein": the discard completes on the
@@ -398,167 +337,6 @@ void TestAssetListsAfterOutage::discardWhileTheOutcomeIsUnknown()
                  .toString(),
              QStringLiteral("K-111"));
     QCOMPARE(number->text(), QStringLiteral("K-111"));
-}
-
-TFrmVxPersBankanlage *TestAssetListsAfterOutage::openDepositsFromMenu()
-{
-    m_app = std::make_unique<KindFormsFixture>(VxTestDatabases::MariaDB);
-    for (int i = 1; i <= 6; ++i) {
-        const QString number =
-            i < 6 ? QStringLiteral("DE%1").arg(i, 4, 10, QChar(u'0')) : QStringLiteral("AT0006");
-        if (!m_app->addDeposit(100 + i, i, 1 + i % 2, QStringLiteral("2030-06-30")) ||
-            !m_app->exec({QStringLiteral("UPDATE VxPersKto SET VxPersKtoNr = '%1' WHERE "
-                                         "VxPersKtoId = %2")
-                              .arg(number)
-                              .arg(100 + i)}))
-            return nullptr;
-    }
-    m_main = VxMainWindow::createActive();
-    if (!m_main)
-        return nullptr;
-    return qobject_cast<TFrmVxPersBankanlage *>(
-        VxMainWindow::openFromMenu(m_main, "mnuPersBankanlage"));
-}
-
-QStringList TestAssetListsAfterOutage::clicking(QAbstractButton *command,
-                                                const QList<QMessageBox::StandardButton> &answers)
-{
-    QStringList told;
-    VxModalDriver driver;
-    for (const QMessageBox::StandardButton answer : answers)
-        VxAnswerMessageBox(driver, told, answer);
-    m_main->activateWindow();
-    QTest::mouseClick(command, Qt::LeftButton);
-    if (!QTest::qWaitFor([&driver] { return driver.done(); }, 20000))
-        told << QStringLiteral("(not every message box came up)");
-    // What the last answer let run to its end.
-    QCoreApplication::processEvents();
-    return told;
-}
-
-void TestAssetListsAfterOutage::commandAfterTheReadLostItsRecord_data()
-{
-    QTest::addColumn<bool>("deletion");     // "Löschen", else "Ändern"
-    QTest::addColumn<QString>("searched");  // "Kontonr." in the search
-    QTest::addColumn<QString>("renamed");   // DE0004 renamed "by the save", "by another", "none"
-    QTest::addColumn<QStringList>("found"); // what the search finds afterwards
-    const QStringList others{"DE0001", "DE0002", "DE0003", "DE0005"};
-    QTest::newRow("Löschen, renamed by the save") << true << "DE000*"
-                                                  << "by the save" << others;
-    QTest::newRow("Ändern, renamed by another adviser") << false << "DE000*"
-                                                        << "by another" << others;
-    QTest::newRow("Ändern, renamed by the save, the search then empty")
-        << false << "DE0004"
-        << "by the save" << QStringList();
-    QTest::newRow("Löschen, renamed by another adviser, the search then empty")
-        << true << "DE0004"
-        << "by another" << QStringList();
-    QTest::newRow("Löschen, still found") << true << "DE000*"
-                                          << "none" << others;
-}
-
-// "Bankanlagen", "Filter", "Kontonr." searched, "Ausführen"; DE0004, "Ändern", its number (or
-// its maturity) typed, "Speichern" with the COMMIT's answer lost and the server away; the other
-// adviser may rename DE0004 meanwhile. "Abbruch", "Nein": the window could not read the data
-// again. The server back, "Löschen" ("Ja") or "Ändern" reads them first: a DE0004 the search no
-// longer finds is not swapped for the row the cursor lands on (nor, with no row left, does the
-// program end): the window says so and shows what the search finds, and nothing is written. A
-// DE0004 still found is the one deleted.
-void TestAssetListsAfterOutage::commandAfterTheReadLostItsRecord()
-{
-    QFETCH(bool, deletion);
-    QFETCH(QString, searched);
-    QFETCH(QString, renamed);
-    QFETCH(QStringList, found);
-    TFrmVxPersBankanlage *form = openDepositsFromMenu();
-    QVERIFY(form);
-    VxPersBankanlageKto &account = *form->DepositAccountTable();
-    QSqlDatabase other = m_app->testDb().openSecondConnection(QStringLiteral("other"));
-    const auto stored = [&other] {
-        return VxQueryValue(other,
-                            "SELECT GROUP_CONCAT(CONCAT(k.VxPersKtoId, ' ', k.VxPersKtoNr, ' ', "
-                            "a.VxPersBankAnlFaellig) ORDER BY k.VxPersKtoId SEPARATOR '; ') FROM "
-                            "VxPersKto k JOIN VxPersBankanlage a ON a.VxPersBankAnlKtoId = "
-                            "k.VxPersKtoId")
-            .toString();
-    };
-
-    QTest::mouseClick(m_main->tbtnFilter, Qt::LeftButton);
-    QTRY_VERIFY(account.QueryMode());
-    form->txtKtoNr->setFocus();
-    QTest::keyClicks(form->txtKtoNr, searched);
-    QTest::mouseClick(m_main->tbtnQuery, Qt::LeftButton);
-    QTRY_VERIFY(!account.QueryMode());
-    QCOMPARE(account.RecordCount(), searched.endsWith(u'*') ? 5 : 1);
-    for (int i = 0; i < 5 && form->txtKtoNr->text() != QStringLiteral("DE0004"); ++i)
-        QTest::mouseClick(m_main->tbtnNext, Qt::LeftButton);
-    QCOMPARE(form->txtKtoNr->text(), QStringLiteral("DE0004"));
-
-    QTest::mouseClick(m_main->tbtnEdit, Qt::LeftButton);
-    QCOMPARE(account.State(), CDataSetState::Edit);
-    const bool bySave = renamed == QStringLiteral("by the save");
-    if (bySave) {
-        VxRetype(form->txtKtoNr, QStringLiteral("XX0004"));
-        m_cutter->onlyAfter("UPDATE VxPersKto");
-    } else {
-        VxRetype(form->txtFaellig, QStringLiteral("31.12.2035"));
-        m_cutter->onlyAfter("UPDATE VxPersBankanlage");
-    }
-    m_cutter->dropAnswerTo("COMMIT");
-    m_cutter->refuseSessionsAfterCut();
-    QStringList told = clicking(m_main->tbtnPost, {QMessageBox::Ok});
-    QCOMPARE(m_cutter->cuts(), 1);
-    m_cutter->disarm();
-    QVERIFY2(told.size() == 1 && told.first().contains(QStringLiteral("nicht feststellen")),
-             qPrintable(told.join(QStringLiteral("\n---\n"))));
-    if (renamed == QStringLiteral("by another"))
-        QVERIFY(VxExecAll(other, {"UPDATE VxPersKto SET VxPersKtoNr = 'YY0004' WHERE "
-                                  "VxPersKtoId = 104"}));
-    told = clicking(m_main->tbtnCancel, {QMessageBox::No, QMessageBox::Ok});
-    QVERIFY2(told.size() == 2 && told.at(1).startsWith(QStringLiteral(
-                                     "Die gespeicherten Daten konnten danach nicht neu gelesen")),
-             qPrintable(told.join(QStringLiteral("\n---\n"))));
-    QCOMPARE(form->txtKtoNr->text(), QStringLiteral("DE0004"));
-    m_cutter->refuseSessions(false);
-
-    const QString before = stored();
-    const bool lost = renamed != QStringLiteral("none");
-    if (deletion)
-        told = clicking(m_main->tbtnDelete,
-                        lost ? QList{QMessageBox::Yes, QMessageBox::Ok} : QList{QMessageBox::Yes});
-    else
-        told = clicking(m_main->tbtnEdit, {QMessageBox::Ok});
-    QCOMPARE(account.State(), CDataSetState::Browse);
-    QCOMPARE(account.RecordCount(), found.size());
-    // A search that found one row at first shows no overview.
-    if (CDbGrid *overview = form->OverviewGrid()) {
-        QStringList listed = columnTexts(overview, QStringLiteral("VxPersKtoNr"));
-        listed.sort();
-        QCOMPARE(listed, found);
-    }
-    const QString shown = form->txtKtoNr->text();
-    QVERIFY2(found.isEmpty() ? shown.isEmpty() : found.contains(shown), qPrintable(shown));
-    if (!lost) {
-        QVERIFY2(told == QStringList{CDbToolButton::DeleteQuestion},
-                 qPrintable(told.join(QStringLiteral("\n---\n"))));
-        QString expected = before;
-        expected.remove(QRegularExpression(QStringLiteral("104 DE0004 [^;]*; ")));
-        QCOMPARE(stored(), expected);
-        return;
-    }
-    QCOMPARE(told.last(), CDbTable::RecordLeftSearchMessage(deletion));
-    QCOMPARE(told.size(), deletion ? 2 : 1);
-    QCOMPARE(stored(), before);
-    if (found.isEmpty())
-        return;
-    // The record shown is the one the next command acts on, without a word.
-    VxMessageBoxAnswer none(QMessageBox::Ok);
-    QTest::mouseClick(m_main->tbtnEdit, Qt::LeftButton);
-    QCOMPARE(account.State(), CDataSetState::Edit);
-    QVERIFY2(!none.shown(), qPrintable(none.texts().join(QStringLiteral("\n---\n"))));
-    QCOMPARE(form->txtKtoNr->text(), shown);
-    QTest::mouseClick(m_main->tbtnCancel, Qt::LeftButton);
-    QCOMPARE(account.State(), CDataSetState::Browse);
 }
 
 VX_APPLICATION_TEST_MAIN(TestAssetListsAfterOutage)

@@ -12,7 +12,6 @@
 #include "VxFormFixture.h"
 #include "VxMainWindow.h"
 #include "VxMessageBoxSteps.h"
-#include "VxModalDriver.h"
 #include "VxSessionCutter.h"
 #include "VxSqlTestHelpers.h"
 #include "persons/forms/TFrmVxPerson.h"
@@ -24,8 +23,6 @@
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
-
-#include <functional>
 
 namespace {
 
@@ -73,26 +70,6 @@ int columnOf(const CDbGrid *grid, const QString &field)
         if (grid->ColumnFieldName(c) == field)
             return c;
     return -1;
-}
-
-// What the user does (a click, the program's closing), with the message boxes it brings up
-// answered in order through the modal driver; their texts.
-QStringList answering(const std::function<void()> &action,
-                      const QList<QMessageBox::StandardButton> &answers)
-{
-    QStringList told;
-    VxModalDriver driver;
-    for (const QMessageBox::StandardButton answer : answers)
-        VxAnswerMessageBox(driver, told, answer);
-    action();
-    if (!QTest::qWaitFor([&driver] { return driver.done(); }, 20000))
-        told << QStringLiteral("(not every message box came up)");
-    return told;
-}
-
-QStringList clicking(QAbstractButton *command, const QList<QMessageBox::StandardButton> &answers)
-{
-    return answering([command] { QTest::mouseClick(command, Qt::LeftButton); }, answers);
 }
 
 // "Übersicht", the person's row clicked, "Detail": the person shown.
@@ -178,7 +155,7 @@ void TestPersonWindowAfterOutage::saveWithTheAnswerLost()
     m_cutter->onlyAfter("UPDATE VxPerson");
     m_cutter->dropAnswerTo("COMMIT");
     m_cutter->refuseSessionsAfterCut();
-    const QStringList told = clicking(m_main->tbtnPost, {QMessageBox::Ok});
+    const QStringList told = VxClicking(m_main->tbtnPost, {QMessageBox::Ok});
     QCOMPARE(m_cutter->cuts(), 1);
     m_cutter->disarm();
     QVERIFY2(told.size() == 1 && told.first().contains(QStringLiteral("nicht feststellen")),
@@ -235,7 +212,7 @@ void TestPersonWindowAfterOutage::typedAfterAStoredSaveChangedSince()
 
     backToWindow(m_main);
     VxRetype(form->txtBeruf, QStringLiteral("Lehrer"));
-    QStringList told = clicking(m_main->tbtnPost, {QMessageBox::Ok});
+    QStringList told = VxClicking(m_main->tbtnPost, {QMessageBox::Ok});
     QVERIFY2(told.size() == 1 &&
                  told.first().startsWith(QStringLiteral("Das vorige Speichern ist gespeichert")),
              qPrintable(told.join(QStringLiteral("\n---\n"))));
@@ -244,7 +221,7 @@ void TestPersonWindowAfterOutage::typedAfterAStoredSaveChangedSince()
 
     // The occupation typed since is the user's change: "Abbruch" asks about it.
     backToWindow(m_main);
-    told = clicking(m_main->tbtnCancel, {answer});
+    told = VxClicking(m_main->tbtnCancel, {answer});
     QVERIFY2(told == QStringList{TFrmBase::SaveQuestion},
              qPrintable(told.join(QStringLiteral("\n---\n"))));
     QTRY_COMPARE(person->State(), CDataSetState::Browse);
@@ -296,7 +273,7 @@ void TestPersonWindowAfterOutage::communicationAfterTheAddressesCouldNotBeRead()
     m_cutter->answerWithError("VxPersAdr.VxPersAdrPersId = ", VxSessionCutter::LockWaitTimeout, 1,
                               0);
     TFrmVxPerson *form = nullptr;
-    QStringList told = answering(
+    QStringList told = VxAnswering(
         [this, &form] {
             form = qobject_cast<TFrmVxPerson *>(VxMainWindow::openFromMenu(m_main, "mnuPerson"));
         },
@@ -326,7 +303,7 @@ void TestPersonWindowAfterOutage::communicationAfterTheAddressesCouldNotBeRead()
 
     form->BringToFront();
     backToWindow(m_main);
-    told = clicking(m_main->tbtnPost, {QMessageBox::Ok});
+    told = VxClicking(m_main->tbtnPost, {QMessageBox::Ok});
     QVERIFY2(told.size() == 1 && told.first().startsWith(QStringLiteral("Der Datensatz ist "
                                                                         "gespeichert.")),
              qPrintable(told.join(QStringLiteral("\n---\n"))));
@@ -373,8 +350,8 @@ void TestPersonWindowAfterOutage::discardWhileTheOutcomeIsUnknown()
 
     m_main->SetCloseConfirmation(true);
     const QStringList told =
-        answering([this] { QTimer::singleShot(0, m_main, [this] { m_main->close(); }); },
-                  {QMessageBox::Yes, QMessageBox::No, QMessageBox::Ok});
+        VxAnswering([this] { QTimer::singleShot(0, m_main, [this] { m_main->close(); }); },
+                    {QMessageBox::Yes, QMessageBox::No, QMessageBox::Ok});
     QVERIFY(m_main && m_main->isVisible());
     m_main->SetCloseConfirmation(false);
     QCOMPARE(told.size(), 3);
@@ -452,18 +429,18 @@ void TestPersonWindowAfterOutage::commandAfterTheReadLostThePerson()
     if (QTest::currentTestFailed())
         return;
     backToWindow(m_main);
-    QStringList told = clicking(m_main->tbtnCancel, {QMessageBox::No, QMessageBox::Ok});
-    QVERIFY2(told.size() == 2 && told.at(1).startsWith(QStringLiteral(
-                                     "Die gespeicherten Daten konnten danach nicht neu gelesen")),
-             qPrintable(told.join(QStringLiteral("\n---\n"))));
+    VxDiscardedUnread(m_main->tbtnCancel);
+    if (QTest::currentTestFailed())
+        return;
     QCOMPARE(form->txtName->text(), QStringLiteral("Schulz"));
     m_cutter->refuseSessions(false);
 
     const QString before = storedPersons();
     QCOMPARE(before, QStringLiteral("1 Kraus -; 2 Weber -; 3 Schmidt - / 2 / 2"));
     backToWindow(m_main);
-    told = clicking(deletion ? m_main->tbtnDelete : m_main->tbtnEdit,
-                    deletion ? QList{QMessageBox::Yes, QMessageBox::Ok} : QList{QMessageBox::Ok});
+    const QStringList told =
+        VxClicking(deletion ? m_main->tbtnDelete : m_main->tbtnEdit,
+                   deletion ? QList{QMessageBox::Yes, QMessageBox::Ok} : QList{QMessageBox::Ok});
     QVERIFY2(!told.isEmpty() && told.last() == CDbTable::RecordLeftSearchMessage(deletion),
              qPrintable(told.join(QStringLiteral("\n---\n"))));
     QCOMPARE(person->State(), CDataSetState::Browse);
@@ -494,7 +471,7 @@ void TestPersonWindowAfterOutage::editAfterALockWaitAndAFailedRead()
     QVERIFY(m_other.transaction());
     QVERIFY(VxExecAll(m_other, {"UPDATE VxPerson SET VxPersonName = 'Scholz' WHERE VxPersonId = "
                                 "1"}));
-    QStringList told = clicking(m_main->tbtnPost, {QMessageBox::Ok});
+    QStringList told = VxClicking(m_main->tbtnPost, {QMessageBox::Ok});
     QVERIFY2(told.size() == 1 && told.first().contains(QStringLiteral("nichts gespeichert")),
              qPrintable(told.join(QStringLiteral("\n---\n"))));
     QCOMPARE(person->State(), CDataSetState::Edit);
@@ -502,11 +479,8 @@ void TestPersonWindowAfterOutage::editAfterALockWaitAndAFailedRead()
     backToWindow(m_main);
     // The read again is answered as a read behind another session's lock is.
     m_cutter->answerWithError("FROM VxPerson", VxSessionCutter::LockWaitTimeout, 1, 0);
-    told = clicking(m_main->tbtnCancel, {QMessageBox::No, QMessageBox::Ok});
+    VxDiscardedUnread(m_main->tbtnCancel);
     QCOMPARE(m_cutter->errorsAnswered(), 1);
-    QVERIFY2(told.size() == 2 && told.at(1).startsWith(QStringLiteral(
-                                     "Die gespeicherten Daten konnten danach nicht neu gelesen")),
-             qPrintable(told.join(QStringLiteral("\n---\n"))));
     QVERIFY(m_other.commit());
     QCOMPARE(person->State(), CDataSetState::Browse);
     QCOMPARE(form->txtName->text(), QStringLiteral("Schulz"));
@@ -514,7 +488,7 @@ void TestPersonWindowAfterOutage::editAfterALockWaitAndAFailedRead()
     const QString before = storedPersons();
     QCOMPARE(before, QStringLiteral("1 Scholz -; 2 Weber - / 2 / 2"));
     backToWindow(m_main);
-    told = clicking(m_main->tbtnEdit, {QMessageBox::Ok});
+    told = VxClicking(m_main->tbtnEdit, {QMessageBox::Ok});
     QCOMPARE(told, QStringList{CDbTable::RecordLeftSearchMessage(false)});
     QCOMPARE(person->State(), CDataSetState::Browse);
     QCOMPARE(person->RecordCount(), 0);
