@@ -10,6 +10,7 @@
 #include "DepositOutageFixture.h"
 #include "KindFormsTestKit.h"
 #include "SqlSessionState.h"
+#include "VxApplicationTestMain.h"
 #include "VxFormFixture.h"
 #include "VxSessionCutter.h"
 #include "app/CAppManager.h"

@@ -1,6 +1,7 @@
 // What "Ändern" and "Löschen" of the "Bankanlagen" window act on once the read again before them
 // (after a discard that could not read the data again) no longer finds the deposit the window
 // showed: nothing else, in an office of two advisers on MariaDB.
+#include "CDbEdit.h"
 #include "CDbGrid.h"
 #include "CDbToolButton.h"
 #include "DepositOutageFixture.h"

@@ -2,6 +2,7 @@
 // advisers on MariaDB: after a save found stored and changed by the other adviser since, what
 // was typed meanwhile stays the user's change, and the next person shows its own details.
 // "Ändern" and "Löschen" after a read again that no longer finds the person act on nobody else.
+#include "CDbEdit.h"
 #include "CDbGrid.h"
 #include "CDbToolButton.h"
 #include "CSqlConnection.h"
