@@ -525,6 +525,10 @@ public:
     static inline const QString ReferenceRefusedMessage =
         QStringLiteral("Der Datensatz kann nicht gespeichert werden. Bitte prüfen Sie, ob die "
                        "Datensätze, auf die er verweist, noch bestehen.");
+    // The read again before a command on the current record ("Ändern", "Löschen") no longer
+    // found the record the command was given among what the window's search finds (changed so
+    // that the search leaves it out, or deleted): the command did nothing.
+    static QString RecordLeftSearchMessage(bool deletion);
     // A strict server refused to cut a value to its column.
     static inline const QString ValueTooLongMessage =
         QStringLiteral("Der Datensatz kann nicht gespeichert werden: ein Text ist länger, als "
@@ -821,6 +825,10 @@ private:
     // unread (noteUnitUnread), and the discard then says so (Cancel).
     void readUnitAgainAfterDiscard(const QList<QPointer<CDbTable>> &unit) noexcept;
     void readAgainIfDue();
+    // readAgainIfDue before a command on the current record: it goes on only with the record it
+    // was given, found again where the read left the cursor elsewhere; else the command is
+    // refused with RecordLeftSearchMessage, the rows the read found shown.
+    void readAgainBeforeCommand(bool deletion);
     // The single flag per group: the group of the row just written when it carries the flag,
     // and the conflict message when a group written since the last check holds the flag on a
     // row not among the table's own flagged rows (empty when none does).
