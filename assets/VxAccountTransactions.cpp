@@ -17,6 +17,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <utility>
 
 using VxAccountGeneration::Txn;
 
@@ -147,6 +148,12 @@ Money VxAccountTxnTable::GetBalanceBefore(const QDate &date)
 
 void VxAccountTxnTable::RecalcBalancesFrom(int rowKey, int ownerKey, const QDate &date)
 {
+    recalcFrom(rowKey, ownerKey, date, nullptr);
+}
+
+void VxAccountTxnTable::recalcFrom(int rowKey, int ownerKey, const QDate &date,
+                                   const Change *change)
+{
     if (State() == CDataSetState::Edit || State() == CDataSetState::Insert || QueryMode() ||
         m_recalculating || !date.isValid())
         return;
@@ -168,7 +175,7 @@ void VxAccountTxnTable::RecalcBalancesFrom(int rowKey, int ownerKey, const QDate
                 RunCleanup(QStringLiteral("enabling the controls"), [this] { t.EnableControls(); });
             }
         } restore{*this, current};
-        propagateOn(*this, rowKey, date);
+        propagateOn(*this, rowKey, date, change);
     } else {
         // Outside a cached transaction on a table of its own holding every row of the asset:
         // the row before the first one re-posted is needed as well.
@@ -184,7 +191,7 @@ void VxAccountTxnTable::RecalcBalancesFrom(int rowKey, int ownerKey, const QDate
         VxAccountTxnOwner *freshOwner = fresh->GetOwner();
         if (owner && freshOwner)
             freshOwner->SetGenerating(owner->Generating());
-        propagateOn(*fresh, rowKey, date);
+        propagateOn(*fresh, rowKey, date, change);
         if (!m_keepOpen) {
             const int current = FieldInt(*this, m_columns.id);
             Reopen();
@@ -196,12 +203,28 @@ void VxAccountTxnTable::RecalcBalancesFrom(int rowKey, int ownerKey, const QDate
         owner->NoteRegenerateFrom(date);
 }
 
-void VxAccountTxnTable::propagateOn(CDbTable &table, int rowKey, const QDate &date)
+void VxAccountTxnTable::propagateOn(CDbTable &table, int rowKey, const QDate &date,
+                                    const Change *change)
 {
     auto &txns = static_cast<VxAccountTxnTable &>(table);
     QScopedValueRollback<bool> keepOpen(txns.m_keepOpen, true);
     QScopedValueRollback<bool> recalculating(txns.m_recalculating, true);
     std::vector<Txn> rows = txns.ReadRows();
+    // Which balances were worked out is read from the rows as they were before the change: the
+    // changed row at its old place with its old balance, a new row left out, a deleted one in.
+    std::vector<Txn> rowsBefore = rows;
+    if (change) {
+        std::erase_if(rowsBefore, [rowKey](const Txn &t) { return t.id == rowKey; });
+        if (change->before) {
+            const Txn &old = *change->before;
+            rowsBefore.insert(std::upper_bound(rowsBefore.begin(), rowsBefore.end(), old,
+                                               [](const Txn &a, const Txn &b) {
+                                                   return before(a, b.date, b.id);
+                                               }),
+                              old);
+        }
+    }
+    const QSet<int> workedOut = VxAccountGeneration::WorkedOutBalances(rowsBefore);
     // The first row after the given one in date-and-key order (for a deleted row the first
     // row after its place).
     const Txn given{.id = rowKey, .date = date};
@@ -210,7 +233,7 @@ void VxAccountTxnTable::propagateOn(CDbTable &table, int rowKey, const QDate &da
         ++i;
     for (; i < rows.size(); ++i) {
         Txn &row = rows[i];
-        if (row.user)
+        if (row.user && !workedOut.contains(row.id))
             break;
         const Money balance = ((i > 0 ? rows[i - 1].balance : Money()) + row.amount).rounded(2);
         if (balance == row.balance)
@@ -290,6 +313,7 @@ void VxAccountTxnTable::AfterInsertHook()
 void VxAccountTxnTable::BeforeInsertHook()
 {
     CDbTable::BeforeInsertHook();
+    m_editedBefore.reset();
     if (m_applying)
         return;
     m_snapshot = ReadRows();
@@ -299,6 +323,7 @@ void VxAccountTxnTable::BeforeInsertHook()
 void VxAccountTxnTable::BeforeEditHook()
 {
     CDbTable::BeforeEditHook();
+    m_editedBefore = currentRow();
     if (m_applying)
         return;
     m_snapshot = ReadRows();
@@ -326,6 +351,17 @@ void VxAccountTxnTable::BeforePostHook()
     const QDate date = FieldDate(*this, m_columns.date);
     if (!date.isValid())
         throw VxError(QStringLiteral("Bitte das Buchungsdatum des Umsatzes eingeben."));
+    // A row's balance is the one before it plus its amount: without either the row would carry
+    // no balance, and as the latest row it would be the asset's balance.
+    CField &balance = FieldByName(m_columns.balance);
+    if (FieldByName(m_columns.amount).IsNull()) {
+        if (balance.IsNull())
+            throw VxError(
+                QStringLiteral("Bitte den Betrag oder den Kontostand des Umsatzes eingeben."));
+    } else if (balance.IsNull()) {
+        // The amount was typed before the date: only a changed amount works the balance out.
+        balance.SetValue(Var::fromMoney(CalcBalance(date).rounded(2)));
+    }
     const bool inserting = State() == CDataSetState::Insert;
     const bool modified = IsRecordModified();
     if (FieldInt(*this, m_columns.user) == 0 && m_postedByUser && modified)
@@ -342,22 +378,24 @@ void VxAccountTxnTable::AfterPostHook()
     m_snapshotTaken = false;
     if (m_applying)
         return;
-    if (FieldInt(*this, m_columns.user) != 0 || m_recalcAfterPost)
-        RecalcBalancesFrom(FieldInt(*this, m_columns.id), FieldInt(*this, m_columns.owner),
-                           FieldDate(*this, m_columns.date));
+    if (FieldInt(*this, m_columns.user) != 0 || m_recalcAfterPost) {
+        const Change change{.before = std::exchange(m_editedBefore, std::nullopt)};
+        recalcFrom(FieldInt(*this, m_columns.id), FieldInt(*this, m_columns.owner),
+                   FieldDate(*this, m_columns.date), &change);
+    }
 }
 
 void VxAccountTxnTable::BeforeDeleteHook()
 {
     CDbTable::BeforeDeleteHook();
     m_deletedOwner = -1;
+    m_deleted.reset();
     if (m_applying)
         return;
     const QDate date = FieldDate(*this, m_columns.date);
     if (m_postedByUser || m_recalcAfterPost) {
-        m_deletedDate = date;
+        m_deleted = currentRow();
         m_deletedOwner = FieldInt(*this, m_columns.owner);
-        m_deletedKey = FieldInt(*this, m_columns.id);
     }
     if (date.isValid())
         if (VxAccountTxnOwner *owner = GetOwner())
@@ -368,14 +406,11 @@ void VxAccountTxnTable::AfterDeleteHook()
 {
     CDbTable::AfterDeleteHook();
     m_snapshotTaken = false;
-    if (m_deletedOwner < 0)
+    if (m_deletedOwner < 0 || !m_deleted)
         return;
-    const QDate date = m_deletedDate;
-    const int owner = m_deletedOwner;
-    const int key = m_deletedKey;
-    m_deletedOwner = -1;
-    m_deletedDate = QDate();
-    RecalcBalancesFrom(key, owner, date);
+    const int owner = std::exchange(m_deletedOwner, -1);
+    const Change change{.before = std::exchange(m_deleted, std::nullopt)};
+    recalcFrom(change.before->id, owner, change.before->date, &change);
 }
 
 VxAccountGeneration::RunResult

@@ -10,7 +10,10 @@
 #include "sql/CStmt.h"
 #include "table/CNumberCounter.h"
 
+#include <QScopedValueRollback>
+
 #include <algorithm>
+#include <utility>
 
 using namespace SecuritiesSchema;
 using VxSecuritiesCalc::Field;
@@ -478,14 +481,13 @@ void VxPersWertpapierUmsatz::RecalcFollowingTransactions(int ownKey, int holding
         }
         return;
     }
+    // All the holding's rows: the rows before the date tell which running figures were worked
+    // out (a new row's predecessor is the first re-posted row's one).
     VxPersWertpapierUmsatz rows;
     const QString valHolding = QStringLiteral("Val_VxPersWPUmsatzPersWPId");
-    const QString valDate = QStringLiteral("Val_VxPersWPUmsatzDatum");
     CStmt &stmt = *rows.Stmt();
     stmt.SetLiteral(valHolding, holdingId);
-    stmt.SetLiteral(valDate, date);
     stmt.AddCondition(UmsatzPersWPId, QStringLiteral("="), valHolding);
-    stmt.AddCondition(UmsatzDatum, QStringLiteral(">="), valDate);
     stmt.AddSort(UmsatzDatum);
     stmt.AddSort(UmsatzId);
     rows.Reopen();
@@ -522,11 +524,24 @@ void VxPersWertpapierUmsatz::RecalcRows(VxPersWertpapierUmsatz &table, int ownKe
         table.m_collectYears = false;
         table.SetPriceCache(false);
     });
+    // Which running figures were worked out is read from the holding's rows as they were
+    // before the change: the changed row at its old place with its old figures, a new row left
+    // out, a deleted one in.
+    Rows before = readRows(table);
+    std::erase_if(before, [&](const Record &r) {
+        return r.holdingId != holdingId || (m_change && r.id == ownKey);
+    });
+    if (m_change && m_change->before) {
+        before.push_back(*m_change->before);
+        VxSecuritiesCalc::SortRows(before);
+    }
+    const QSet<int> workedOut = VxSecuritiesCalc::WorkedOutRows(
+        before, [&table](const QDate &day) { return table.pricesAt(day); });
     try {
         for (; !table.Eof(); table.Next()) {
             if (table.GetHoldingId() != holdingId)
                 continue;
-            if (table.GetUserDefined())
+            if (table.GetUserDefined() && !workedOut.contains(table.GetId()))
                 break;
             table.m_markUserChanges = false;
             table.Edit();
@@ -612,8 +627,16 @@ void VxPersWertpapierUmsatz::AfterDeleteHook()
     m_deletedHolding = 0;
     m_deletedId = 0;
     // By the deleted key: rows of the same day after it are re-posted too.
+    const Change change{.before = std::exchange(m_deletedBefore, std::nullopt)};
     if (date.isValid() && holdingId > 0)
-        RecalcFollowingTransactions(id, holdingId, date);
+        recalcAfter(change, id, holdingId, date);
+}
+
+void VxPersWertpapierUmsatz::recalcAfter(const Change &change, int ownKey, int holdingId,
+                                         const QDate &date)
+{
+    QScopedValueRollback<const Change *> known(m_change, &change);
+    RecalcFollowingTransactions(ownKey, holdingId, date);
 }
 
 void VxPersWertpapierUmsatz::AfterInsertHook()
@@ -634,8 +657,9 @@ void VxPersWertpapierUmsatz::AfterPostHook()
 {
     CDbTable::AfterPostHook();
     updateCopyAfterPost();
+    const Change change{.before = std::exchange(m_editedBefore, std::nullopt)};
     if (GetUserDefined() || m_recalcFollowing)
-        RecalcFollowingTransactions(GetId(), GetHoldingId(), GetDate());
+        recalcAfter(change, GetId(), GetHoldingId(), GetDate());
 }
 
 void VxPersWertpapierUmsatz::AfterCancelHook()
@@ -651,9 +675,11 @@ void VxPersWertpapierUmsatz::BeforeDeleteHook()
     const QDate date = GetDate();
     m_deletedId = GetId();
     m_foreignKeys.Deleting(m_deletedId);
+    m_deletedBefore.reset();
     if (m_markUserChanges) {
         m_deletedDate = date;
         m_deletedHolding = GetHoldingId();
+        m_deletedBefore = currentRecord();
     }
     if (date.isValid())
         if (VxPersWertpapier *holding = GetHolding(); holding && !holding->IsEmpty())
@@ -663,12 +689,14 @@ void VxPersWertpapierUmsatz::BeforeDeleteHook()
 void VxPersWertpapierUmsatz::BeforeEditHook()
 {
     CDbTable::BeforeEditHook();
+    m_editedBefore = currentRecord();
     takeSnapshot();
 }
 
 void VxPersWertpapierUmsatz::BeforeInsertHook()
 {
     CDbTable::BeforeInsertHook();
+    m_editedBefore.reset();
     takeSnapshot();
 }
 

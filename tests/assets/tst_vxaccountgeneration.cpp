@@ -113,6 +113,7 @@ private slots:
     void userInterestRowStays();
     void interestOfZeroWritesNoRow();
     void quarterlyWithUserAmountBetween();
+    void typedBalanceBetweenInterestDates();
     void earlyAmountEdited();
 
     // The building-society contract's rules on the same run.
@@ -434,8 +435,9 @@ void TestVxAccountGeneration::interestOfZeroWritesNoRow()
     }
 }
 
-// A user's deposit between quarterly interest dates: the interest before it does not reach its
-// balance (propagation stops at the user's row), the later interest counts from its balance.
+// A user's deposit between quarterly interest dates: the interest before it reaches its
+// balance, which was worked out (the balance before plus its amount), and the later interest
+// counts from that balance.
 void TestVxAccountGeneration::quarterlyWithUserAmountBetween()
 {
     Plan p;
@@ -449,11 +451,33 @@ void TestVxAccountGeneration::quarterlyWithUserAmountBetween()
     QCOMPARE(texts(r.rows), (QStringList{
                                 "2023-01-01 2 10000.00 10000.00 U",
                                 "2023-03-31 4 89.00 10089.00 Z", // 89 days
-                                "2023-05-15 2 2000.00 12000.00 U",
-                                "2023-06-30 4 99.40 12099.40 Z",  // 45 + 45 days
-                                "2023-09-30 4 108.89 12208.29 Z", // 90 days
+                                "2023-05-15 2 2000.00 12089.00 U",
+                                "2023-06-30 4 99.80 12188.80 Z",  // 45 + 45 days
+                                "2023-09-30 4 109.70 12298.50 Z", // 90 days
                             }));
     QCOMPARE(r.plan.nextInterest, d("2023-12-31"));
+    verifyRerunChangesNothing(r, in);
+}
+
+// The same deposit with the balance of 15 May typed by the user (a bank statement's, not 10000
+// plus 2000): the interest before it leaves it as typed, and the later interest counts from it.
+void TestVxAccountGeneration::typedBalanceBetweenInterestDates()
+{
+    Plan p;
+    p.nextInterest = d("2023-03-31");
+    p.interestMonths = 3;
+    p.interestDay = 31;
+    const RunInput in = input(
+        {userRow(1, "2023-01-01", "10000", "10000"), userRow(2, "2023-05-15", "2000", "12500")}, p,
+        "2023-10-10", {{d("2023-01-01"), {}, m("3.6")}});
+    const RunResult r = Run(in);
+    QCOMPARE(texts(r.rows), (QStringList{
+                                "2023-01-01 2 10000.00 10000.00 U",
+                                "2023-03-31 4 89.00 10089.00 Z",
+                                "2023-05-15 2 2000.00 12500.00 U",
+                                "2023-06-30 4 101.65 12601.65 Z",
+                                "2023-09-30 4 113.41 12715.06 Z",
+                            }));
     verifyRerunChangesNothing(r, in);
 }
 

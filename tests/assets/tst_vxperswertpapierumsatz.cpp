@@ -323,8 +323,9 @@ void TestVxPersWertpapierUmsatz::editAndDelete_data()
 }
 
 // Four generated monthly instalments of 100 at 20 (5 units each). Editing the third makes it
-// user-defined and re-posts the fourth; editing the first re-posts the second and stops at the
-// third. Deleting the first re-posts the second. The same inside a cached transaction.
+// user-defined and re-posts the fourth; editing the first re-posts the second, the third (its
+// running units were the ones worked out for it) and the fourth; so does deleting the first.
+// The same inside a cached transaction.
 void TestVxPersWertpapierUmsatz::editAndDelete()
 {
     QFETCH(QString, dbKind);
@@ -352,8 +353,8 @@ void TestVxPersWertpapierUmsatz::editAndDelete()
         QCOMPARE(rows->RecordCount(), 3);
         rows->CommitTransaction();
     }
-    QCOMPARE(rowsOf(1), (QStringList{"2024-02-15 5 5 100 0", "2024-03-15 6 16 320 1",
-                                     "2024-04-15 5 21 420 0"}));
+    QCOMPARE(rowsOf(1), (QStringList{"2024-02-15 5 5 100 0", "2024-03-15 6 11 220 1",
+                                     "2024-04-15 5 16 320 0"}));
 }
 
 void TestVxPersWertpapierUmsatz::generator_data()
