@@ -106,6 +106,25 @@ const std::vector<Txn> &VxAccountTxnTable::Snapshot()
     return m_snapshot;
 }
 
+void VxAccountTxnTable::setBalance(Money balance)
+{
+    QScopedValueRollback<bool> setting(m_settingBalance, true);
+    FieldByName(m_columns.balance).SetValue(Var::fromMoney(balance));
+}
+
+bool VxAccountTxnTable::balanceToWorkOut(const QDate &date)
+{
+    if (State() == CDataSetState::Insert || FieldByName(m_columns.balance).IsNull())
+        return true;
+    if (!m_editedBefore)
+        return false;
+    const Txn &old = *m_editedBefore;
+    if (old.amount != FieldMoney(*this, m_columns.amount))
+        return true;
+    // Moved: the balance of its old place no longer holds, where the program had worked it out.
+    return old.date != date && VxAccountGeneration::WorkedOutBalances(Snapshot()).contains(old.id);
+}
+
 Txn VxAccountTxnTable::currentRow() const
 {
     Txn t;
@@ -233,7 +252,10 @@ void VxAccountTxnTable::propagateOn(CDbTable &table, int rowKey, const QDate &da
         ++i;
     for (; i < rows.size(); ++i) {
         Txn &row = rows[i];
-        if (row.user && !workedOut.contains(row.id))
+        // The changed row itself, met after a move to a later date, by how its post left it.
+        const bool typed = change && row.id == rowKey ? !change->reworked
+                                                      : row.user && !workedOut.contains(row.id);
+        if (typed)
             break;
         const Money balance = ((i > 0 ? rows[i - 1].balance : Money()) + row.amount).rounded(2);
         if (balance == row.balance)
@@ -243,7 +265,7 @@ void VxAccountTxnTable::propagateOn(CDbTable &table, int rowKey, const QDate &da
             continue;
         txns.Edit();
         txns.m_postedByUser = false;
-        txns.FieldByName(m_columns.balance).SetValue(Var::fromMoney(balance));
+        txns.setBalance(balance);
         txns.Post();
     }
 }
@@ -314,6 +336,7 @@ void VxAccountTxnTable::BeforeInsertHook()
 {
     CDbTable::BeforeInsertHook();
     m_editedBefore.reset();
+    m_balanceTyped = false;
     if (m_applying)
         return;
     m_snapshot = ReadRows();
@@ -324,6 +347,7 @@ void VxAccountTxnTable::BeforeEditHook()
 {
     CDbTable::BeforeEditHook();
     m_editedBefore = currentRow();
+    m_balanceTyped = false;
     if (m_applying)
         return;
     m_snapshot = ReadRows();
@@ -333,14 +357,20 @@ void VxAccountTxnTable::BeforeEditHook()
 void VxAccountTxnTable::FieldChangedHook(CField &field)
 {
     CDbTable::FieldChangedHook(field);
-    if (m_applying || QueryMode() || !is(field, m_columns.amount))
+    if (m_applying || QueryMode())
         return;
     if (State() != CDataSetState::Edit && State() != CDataSetState::Insert)
+        return;
+    if (is(field, m_columns.balance)) {
+        m_balanceTyped = m_balanceTyped || !m_settingBalance;
+        return;
+    }
+    if (!is(field, m_columns.amount))
         return;
     const QDate date = FieldDate(*this, m_columns.date);
     if (!date.isValid())
         return;
-    FieldByName(m_columns.balance).SetValue(Var::fromMoney(CalcBalance(date).rounded(2)));
+    setBalance(CalcBalance(date).rounded(2));
 }
 
 void VxAccountTxnTable::BeforePostHook()
@@ -353,16 +383,18 @@ void VxAccountTxnTable::BeforePostHook()
         throw VxError(QStringLiteral("Bitte das Buchungsdatum des Umsatzes eingeben."));
     // A row's balance is the one before it plus its amount: without either the row would carry
     // no balance, and as the latest row it would be the asset's balance.
-    CField &balance = FieldByName(m_columns.balance);
+    const bool inserting = State() == CDataSetState::Insert;
+    m_reworked = false;
     if (FieldByName(m_columns.amount).IsNull()) {
-        if (balance.IsNull())
+        if (FieldByName(m_columns.balance).IsNull() ||
+            (m_postedByUser && inserting && !m_balanceTyped))
             throw VxError(
                 QStringLiteral("Bitte den Betrag oder den Kontostand des Umsatzes eingeben."));
-    } else if (balance.IsNull()) {
-        // The amount was typed before the date: only a changed amount works the balance out.
-        balance.SetValue(Var::fromMoney(CalcBalance(date).rounded(2)));
+    } else if (m_postedByUser && !m_balanceTyped && balanceToWorkOut(date)) {
+        // Only a changed amount worked it out so far, with the date of that moment.
+        setBalance(CalcBalance(date).rounded(2));
+        m_reworked = true;
     }
-    const bool inserting = State() == CDataSetState::Insert;
     const bool modified = IsRecordModified();
     if (FieldInt(*this, m_columns.user) == 0 && m_postedByUser && modified)
         FieldByName(m_columns.user).SetValue(1);
@@ -379,9 +411,13 @@ void VxAccountTxnTable::AfterPostHook()
     if (m_applying)
         return;
     if (FieldInt(*this, m_columns.user) != 0 || m_recalcAfterPost) {
-        const Change change{.before = std::exchange(m_editedBefore, std::nullopt)};
-        recalcFrom(FieldInt(*this, m_columns.id), FieldInt(*this, m_columns.owner),
-                   FieldDate(*this, m_columns.date), &change);
+        const Change change{.before = std::exchange(m_editedBefore, std::nullopt),
+                            .reworked = m_reworked};
+        QDate from = FieldDate(*this, m_columns.date);
+        // Moved to a later date: the rows between its places lose its amount.
+        if (change.before && change.before->date.isValid() && change.before->date < from)
+            from = change.before->date;
+        recalcFrom(FieldInt(*this, m_columns.id), FieldInt(*this, m_columns.owner), from, &change);
     }
 }
 

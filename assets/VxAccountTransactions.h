@@ -50,14 +50,17 @@ public:
 // their running balance: the balance after each row, in the order of date, then key. The table
 // keeps it itself:
 //  - a row whose amount changes takes the balance of the row before it (in the Snapshot taken
-//    at the start of the edit) plus its amount; a row posted with an amount and no balance
-//    (the amount typed before the date) takes it then; a row with neither is refused;
+//    at the start of the edit) plus its amount; so does, when the user posts it, a new row
+//    (its amount may have been typed before its date) and a row moved to another date whose
+//    balance was worked out, unless the user typed the balance in the edit; a row with neither
+//    an amount nor a balance (a new one: nor a typed balance) is refused;
 //  - a row posted by the user (PostedByUser, modified) becomes the user's row; posting a user's
 //    row (or any with RecalcAfterPost) and deleting one re-posts the balances of the rows after
 //    it and lets interest be computed again from its date. The re-posting goes on through the
 //    rows whose balance was the one worked out for them before the change (the row before
 //    plus their amount), the user's rows among them, and stops at the first row whose balance
-//    the user typed (a bank statement's), which keeps it, as do the rows after it;
+//    the user typed (a bank statement's), which keeps it, as do the rows after it. A row moved
+//    to a later date re-posts from its old place, itself at the new one among the rows;
 //  - the generation writes its own rows with Applying set: its balances are final.
 class VxAccountTxnTable : public CDbTable
 {
@@ -121,9 +124,14 @@ private:
     struct Change
     {
         std::optional<Txn> before;
+        // Its balance was worked out by its post, not typed: re-posted where a walk meets it.
+        bool reworked = false;
     };
 
     Txn currentRow() const;
+    void setBalance(Money balance);
+    // Whether the user's post of the current row works its balance out (see above).
+    bool balanceToWorkOut(const QDate &date);
     // RecalcBalancesFrom after the change of the row (nullptr: the rows as they are stand for
     // the rows before).
     void recalcFrom(int rowKey, int ownerKey, const QDate &date, const Change *change);
@@ -139,6 +147,9 @@ private:
     bool m_applying = false;
     // The row being edited as it was at the start of the edit; none while a row is inserted.
     std::optional<Txn> m_editedBefore;
+    bool m_balanceTyped = false;   // by the user in the current edit or insert
+    bool m_settingBalance = false; // the table sets it itself
+    bool m_reworked = false;       // the last post worked the balance out
     // The row being deleted and its asset key, from before the delete to after it.
     std::optional<Txn> m_deleted;
     int m_deletedOwner = -1;

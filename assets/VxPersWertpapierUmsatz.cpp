@@ -541,7 +541,11 @@ void VxPersWertpapierUmsatz::RecalcRows(VxPersWertpapierUmsatz &table, int ownKe
         for (; !table.Eof(); table.Next()) {
             if (table.GetHoldingId() != holdingId)
                 continue;
-            if (table.GetUserDefined() && !workedOut.contains(table.GetId()))
+            // The changed row itself, met after a move to a later date, by how its edit left it.
+            const bool typed = m_change && table.GetId() == ownKey
+                                   ? !m_change->reworked
+                                   : table.GetUserDefined() && !workedOut.contains(table.GetId());
+            if (typed)
                 break;
             table.m_markUserChanges = false;
             table.Edit();
@@ -657,9 +661,15 @@ void VxPersWertpapierUmsatz::AfterPostHook()
 {
     CDbTable::AfterPostHook();
     updateCopyAfterPost();
-    const Change change{.before = std::exchange(m_editedBefore, std::nullopt)};
-    if (GetUserDefined() || m_recalcFollowing)
-        recalcAfter(change, GetId(), GetHoldingId(), GetDate());
+    const Change change{.before = std::exchange(m_editedBefore, std::nullopt),
+                        .reworked = !m_runningTyped};
+    if (!GetUserDefined() && !m_recalcFollowing)
+        return;
+    QDate from = GetDate();
+    // Moved to a later date: the rows between its places lose its units.
+    if (change.before && change.before->date.isValid() && change.before->date < from)
+        from = change.before->date;
+    recalcAfter(change, GetId(), GetHoldingId(), from);
 }
 
 void VxPersWertpapierUmsatz::AfterCancelHook()
@@ -690,6 +700,7 @@ void VxPersWertpapierUmsatz::BeforeEditHook()
 {
     CDbTable::BeforeEditHook();
     m_editedBefore = currentRecord();
+    m_runningTyped = false;
     takeSnapshot();
 }
 
@@ -697,6 +708,7 @@ void VxPersWertpapierUmsatz::BeforeInsertHook()
 {
     CDbTable::BeforeInsertHook();
     m_editedBefore.reset();
+    m_runningTyped = false;
     takeSnapshot();
 }
 
@@ -742,6 +754,10 @@ void VxPersWertpapierUmsatz::FieldChangedHook(CField &field)
     const std::optional<VxSecuritiesCalc::Field> which = fieldOf(field);
     if (!which)
         return;
+    // Set from outside the rules' cascade (which runs deeper): typed.
+    if (m_depth == 0 && (*which == VxSecuritiesCalc::Field::RunningUnits ||
+                         *which == VxSecuritiesCalc::Field::RunningValue))
+        m_runningTyped = true;
     // One binding for the whole cascade of this row, so that its depth is counted across the
     // field events it causes.
     if (m_depth >= VxSecuritiesCalc::MaxCascadeDepth)

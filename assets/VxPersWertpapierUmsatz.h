@@ -25,7 +25,9 @@ class VxPersWertpapier;
 // re-posts the following rows of the holding, generated ones and user-defined ones whose
 // running figures were the ones worked out for them before the change
 // (VxSecuritiesCalc::WorkedOutRows), up to the first row whose running units the user typed,
-// which stays as it is, as do the rows after it. Deleting a row re-posts the rows after it.
+// which stays as it is, as do the rows after it. Deleting a row re-posts the rows after it; a
+// row moved to a later date re-posts from its old place, itself at the new one among the rows
+// unless the user typed its running figures in the edit.
 //
 // The previous row of a row is read inside a cached transaction from the snapshot taken at the
 // start of the edit or insert: the loaded rows as the table holds them, shared with the table's
@@ -135,6 +137,9 @@ private:
     struct Change
     {
         std::optional<VxSecuritiesCalc::Record> before;
+        // Its running figures were worked out by its edit, not typed: re-posted where a walk
+        // meets it.
+        bool reworked = false;
     };
     void recalcAfter(const Change &change, int ownKey, int holdingId, const QDate &date);
 
@@ -158,6 +163,7 @@ private:
     std::optional<VxSecuritiesCalc::Record> m_deletedBefore;
     // The row being edited as it was at the start of the edit; none while a row is inserted.
     std::optional<VxSecuritiesCalc::Record> m_editedBefore;
+    bool m_runningTyped = false;      // running units or value, by the user in the current edit
     const Change *m_change = nullptr; // of the re-posting under way; nullptr: none known
     VxForeignKeyCleanup m_foreignKeys;
 

@@ -128,8 +128,8 @@ private slots:
     void depotSumsAfterEachSave();
     void rowWithoutAmountRefused_data();
     void rowWithoutAmountRefused();
-    void amountTypedBeforeTheDate_data();
-    void amountTypedBeforeTheDate();
+    void balanceOfATypedRow_data();
+    void balanceOfATypedRow();
     void balancesFollowEarlierPayments_data();
     void balancesFollowEarlierPayments();
     void depotFollowsADeletedPurchase_data();
@@ -610,8 +610,8 @@ void TestTransactionRowsEntered::rowWithoutAmountRefused_data()
 
 // A payment typed with its date and kind, "Betrag" left empty, then Ctrl+N, Down or
 // "Speichern": the table's reason comes up, nothing is stored, and the row stays with what was
-// typed. With the amount typed, "Speichern" stores it with its balance, which the overview
-// shows. It was stored without amount and balance, and as the latest row it made the
+// typed. With the amount typed, "Speichern" stores it with its balance, which the contract's
+// list shows. It was stored without amount and balance, and as the latest row it made the
 // contract's balance 0,00.
 void TestTransactionRowsEntered::rowWithoutAmountRefused()
 {
@@ -662,18 +662,45 @@ void TestTransactionRowsEntered::rowWithoutAmountRefused()
     QCOMPARE(listedBalance(kind), QStringLiteral("705,00"));
 }
 
-void TestTransactionRowsEntered::amountTypedBeforeTheDate_data()
+void TestTransactionRowsEntered::balanceOfATypedRow_data()
 {
-    addFormRows({TxnForm::Deposit, TxnForm::BuildingSociety});
+    QTest::addColumn<QString>("dbKind");
+    QTest::addColumn<TxnForm>("kind");
+    QTest::addColumn<QStringList>("cells"); // column:text, in the order typed
+    QTest::addColumn<QString>("stored");
+    const QStringList kinds{QStringLiteral("1:Einzahlung / Kauf")};
+    struct Case
+    {
+        const char *name;
+        QStringList cells;
+        const char *stored;
+    };
+    // Only a change of the amount worked the balance out: typed before the date, the row went
+    // without one.
+    const QList<Case> cases{
+        {"amount before the date", QStringList{"2:5"} + kinds + QStringList{"0:01.10.2026"},
+         "2026-10-01 5 705"},
+        {"balance typed, no amount", QStringList{"0:01.10.2026"} + kinds + QStringList{"3:750"},
+         "2026-10-01 - 750"},
+        {"balance typed over the one worked out",
+         QStringList{"0:01.10.2026"} + kinds + QStringList{"2:5", "3:720"}, "2026-10-01 5 720"},
+    };
+    for (const QString &db : VxTestDatabases::availableKinds())
+        for (const TxnForm form : {TxnForm::Deposit, TxnForm::BuildingSociety})
+            for (const Case &c : cases)
+                QTest::addRow("%s: %s, %s", qPrintable(db), qPrintable(shapeOf(form).caption),
+                              c.name)
+                    << db << form << c.cells << QString::fromLatin1(c.stored);
 }
 
-// A payment typed amount first, then its kind and its date, "Speichern": stored with its
-// balance, the one before plus the amount, which the overview shows. Only a change of the
-// amount worked the balance out, so the row was stored without one.
-void TestTransactionRowsEntered::amountTypedBeforeTheDate()
+// A new row typed cell by cell, "Speichern": stored with the balance worked out for it (the one
+// before plus its amount) unless the user typed one, which stays; the list shows it.
+void TestTransactionRowsEntered::balanceOfATypedRow()
 {
     QFETCH(QString, dbKind);
     QFETCH(TxnForm, kind);
+    QFETCH(QStringList, cells);
+    QFETCH(QString, stored);
     const TxnShape shape = shapeOf(kind);
     open(kind, dbKind, true, accountRows(kind));
     if (QTest::currentTestFailed())
@@ -681,16 +708,21 @@ void TestTransactionRowsEntered::amountTypedBeforeTheDate()
     const QStringList storedBefore = storedBalances(shape);
     VxClickGridCell(m_grid, 0, 0);
     VxDetailRowKey(Qt::Key_N, Qt::ControlModifier);
-    VxTypeIntoCell(m_grid, shape.amountColumn, QStringLiteral("5"));
-    VxChooseInCell(m_grid, shape.kindColumn, shape.kind);
-    VxTypeIntoCell(m_grid, 0, QStringLiteral("01.10.2026"));
+    for (const QString &cell : cells) {
+        const int column = cell.section(u':', 0, 0).toInt();
+        const QString text = cell.section(u':', 1);
+        if (column == shape.kindColumn)
+            VxChooseInCell(m_grid, column, text);
+        else
+            VxTypeIntoCell(m_grid, column, text);
+    }
     QVERIFY(!QTest::currentTestFailed());
     VxMessageBoxAnswer messages(QMessageBox::Ok);
     save();
     QCoreApplication::processEvents();
     QCOMPARE(messages.texts(), QStringList());
-    QCOMPARE(storedBalances(shape), storedBefore + QStringList{QStringLiteral("2026-10-01 5 705")});
-    QCOMPARE(listedBalance(kind), QStringLiteral("705,00"));
+    QCOMPARE(storedBalances(shape), storedBefore + QStringList{stored});
+    QCOMPARE(listedBalance(kind), stored.section(u' ', 2) + QStringLiteral(",00"));
 }
 
 void TestTransactionRowsEntered::balancesFollowEarlierPayments_data()
@@ -702,8 +734,10 @@ void TestTransactionRowsEntered::balancesFollowEarlierPayments_data()
 // bank statement (1.000,00 where the rows give 800,00). Payments of 15 and 20 May saved: the
 // balance of 1 June follows them; the typed one of 1 July and the one worked out from it stay.
 // A payment of 15 July saved: the balance of 1 August follows it, and so do the contract's
-// balance in the overview and the grid. Every row typed is the user's, and the re-posting
-// stopped at the first one: 1 June and 1 August kept their balances.
+// balance in its list and the grid. Every row typed is the user's, and the re-posting stopped
+// at the first one: 1 June and 1 August kept their balances. Then the payment of 15 May moved
+// to 10 June and the one of 20 May to 10 May, saved together: each takes the balance of its new
+// place, and the rows between its places follow; a moved row kept the balance of its old place.
 void TestTransactionRowsEntered::balancesFollowEarlierPayments()
 {
     QFETCH(QString, dbKind);
@@ -743,15 +777,37 @@ void TestTransactionRowsEntered::balancesFollowEarlierPayments()
     QCOMPARE(listedBalance(kind), QStringLiteral("1.060,00"));
     QCOMPARE(shownDates().value(0), QStringLiteral("01.08.2026"));
     QCOMPARE(m_grid->model()->index(0, 3).data().toString(), QStringLiteral("1.060,00"));
+
+    QTest::mouseClick(m_main->tbtnEdit, Qt::LeftButton);
+    const auto move = [this](const QString &from, const QString &to) {
+        const int row = shownDates().indexOf(from);
+        QVERIFY2(row >= 0, qPrintable(from));
+        VxClickGridCell(m_grid, row, 0);
+        VxTypeIntoCell(m_grid, 0, to);
+        // Another row clicked: the moved one is posted into the record.
+        VxClickGridCell(m_grid, row == 0 ? 1 : 0, 0);
+    };
+    move(QStringLiteral("15.05.2026"), QStringLiteral("10.06.2026"));
+    move(QStringLiteral("20.05.2026"), QStringLiteral("10.05.2026"));
+    QVERIFY(!QTest::currentTestFailed());
+    save();
+    QCoreApplication::processEvents();
+    QCOMPARE(messages.texts(), QStringList());
+    QCOMPARE(storedBalances(shape),
+             (QStringList{"2026-05-01 500 500", "2026-05-10 7 507", "2026-06-01 200 707",
+                          "2026-06-10 5 712", "2026-07-01 100 1000", "2026-07-15 10 1010",
+                          "2026-08-01 50 1060"}));
 }
 
 void TestTransactionRowsEntered::depotFollowsADeletedPurchase_data()
 {
     QTest::addColumn<QString>("dbKind");
     QTest::addColumn<bool>("typedLater");
+    QTest::addColumn<bool>("moved"); // to 15 August instead of deleted
     for (const QString &db : VxTestDatabases::availableKinds()) {
-        QTest::addRow("%s: worked out", qPrintable(db)) << db << false;
-        QTest::addRow("%s: units typed later", qPrintable(db)) << db << true;
+        QTest::addRow("%s: worked out", qPrintable(db)) << db << false << false;
+        QTest::addRow("%s: units typed later", qPrintable(db)) << db << true << false;
+        QTest::addRow("%s: moved to a later date", qPrintable(db)) << db << false << true;
     }
 }
 
@@ -761,11 +817,13 @@ void TestTransactionRowsEntered::depotFollowsADeletedPurchase_data()
 // 1 June deleted, "Speichern": the units and values held after it follow (8 and 9 units), up to
 // the typed row, which stays with the row after it; the depot shows what the rows give. The
 // rows after the deletion kept 10 and 11 units, and the depot showed a value of 1.100,00 and a
-// result of 200,00 for 900,00 paid.
+// result of 200,00 for 900,00 paid. With `moved` the purchase is moved to 15 August instead:
+// the rows between follow, and it holds the units of the rows before its new place.
 void TestTransactionRowsEntered::depotFollowsADeletedPurchase()
 {
     QFETCH(QString, dbKind);
     QFETCH(bool, typedLater);
+    QFETCH(bool, moved);
     const TxnShape shape = shapeOf(TxnForm::Holding);
     // id, holding, date, kind, units, amount, units held, value, instalment, user's, imported
     QString purchases = QStringLiteral("(23, 1, '2026-07-01', 5, 3, 300, 10, 1000, 0, 1, 0), "
@@ -809,21 +867,25 @@ void TestTransactionRowsEntered::depotFollowsADeletedPurchase()
     const int purchase = shownDates().indexOf(QStringLiteral("01.06.2026"));
     QVERIFY(purchase >= 0);
     VxClickGridCell(m_grid, purchase, 0);
-    {
+    if (moved) {
+        VxTypeIntoCell(m_grid, 0, QStringLiteral("15.08.2026"));
+    } else {
         VxModalDriver driver;
         QStringList asked;
         VxAnswerMessageBox(driver, asked, QMessageBox::Yes);
         VxClickGridMenuItem(m_grid, QStringLiteral("Löschen"));
         QTRY_VERIFY(driver.done());
         QCOMPARE(asked.size(), 1);
+        m_grid->window()->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_grid->window()));
     }
-    m_grid->window()->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(m_grid->window()));
     VxMessageBoxAnswer messages(QMessageBox::Ok);
     save();
     QCoreApplication::processEvents();
     QCOMPARE(messages.texts(), QStringList());
     QStringList expected{"2026-05-01 5 5 500", "2026-07-01 3 8 800", "2026-08-01 1 9 900"};
+    if (moved)
+        expected << QStringLiteral("2026-08-15 2 11 1100");
     if (typedLater)
         expected << QStringLiteral("2026-09-01 1 20 2000")
                  << QStringLiteral("2026-10-01 1 21 2100");
@@ -831,6 +893,7 @@ void TestTransactionRowsEntered::depotFollowsADeletedPurchase()
     m_editing->close();
     QTRY_VERIFY(!qobject_cast<TFrmVxPersWertpapier *>(m_form.data())->DetailsForm());
     QCOMPARE(depot(), typedLater ? (QStringList{"1.100,00", "2.100,00", "1.000,00"})
+                      : moved    ? (QStringList{"1.100,00", "1.100,00", "0,00"})
                                  : (QStringList{"900,00", "900,00", "0,00"}));
 }
 
