@@ -481,13 +481,25 @@ void VxPersWertpapierUmsatz::RecalcFollowingTransactions(int ownKey, int holding
         }
         return;
     }
-    // All the holding's rows: the rows before the date tell which running figures were worked
-    // out (a new row's predecessor is the first re-posted row's one).
+    // The holding's rows from the date on, and those of the latest date before the row: a new
+    // row's predecessor was the first re-posted row's one, and tells whether that row's running
+    // figures were worked out.
     VxPersWertpapierUmsatz rows;
     const QString valHolding = QStringLiteral("Val_VxPersWPUmsatzPersWPId");
+    const QString valDate = QStringLiteral("Val_VxPersWPUmsatzDatum");
+    const QString previousDate = QStringLiteral("Stmt_VxPersWPUmsatzDatum");
     CStmt &stmt = *rows.Stmt();
     stmt.SetLiteral(valHolding, holdingId);
+    stmt.SetLiteral(valDate, date);
+    stmt.AddAttribute(previousDate, true)
+        ->AddItem(StmtItemKind::SubStmt, QString(),
+                  previousDateStmt(holdingId, true, ownKey, Variant(date)));
     stmt.AddCondition(UmsatzPersWPId, QStringLiteral("="), valHolding);
+    stmt.AddCondition(QString(), QString(), QString(), StmtCondKind::Open);
+    stmt.AddCondition(UmsatzDatum, QStringLiteral(">="), valDate);
+    stmt.AddCondition(QString(), QString(), QString(), StmtCondKind::Or);
+    stmt.AddCondition(UmsatzDatum, QStringLiteral("="), previousDate);
+    stmt.AddCondition(QString(), QString(), QString(), StmtCondKind::Close);
     stmt.AddSort(UmsatzDatum);
     stmt.AddSort(UmsatzId);
     rows.Reopen();
