@@ -423,13 +423,18 @@ void CDbTable::settleLostPost(int change, bool rowWritten, qint64 mark)
     }
     // Kept for the record: its next save, its discard or leaving it settles it. Without a mark
     // nothing can settle it, and the next save writes it anew. Settled by the program itself, it
-    // is told in the words of a unit's.
-    m_outcomeUnknown = true;
-    m_unknownWrite.reset();
-    const QString unsettled =
-        UnsettledOutcomeText(Connection(), deletion, whyUnreadable(*record), false);
-    if (mark > 0)
-        m_unknownWrite = std::move(record);
+    // is told in the words of a unit's. A deletion is held by no record; one whose outcome can
+    // never be read is not kept at all: this message asks to check the rows read again, and
+    // kept, it would refuse the table's next command once more.
+    const CDbRunMark::Unsettled why = whyUnreadable(*record);
+    const QString unsettled = UnsettledOutcomeText(Connection(), deletion, why, false);
+    if (!deletion || why != CDbRunMark::Unsettled::MarkGone) {
+        m_outcomeUnknown = true;
+        m_unknownWriteLeft = deletion;
+        m_unknownWrite.reset();
+        if (mark > 0)
+            m_unknownWrite = std::move(record);
+    }
     if (!unsettled.isEmpty())
         throw VxSaveOutcomeUnknownError(unsettled);
     throw VxSaveOutcomeUnknownError(
@@ -986,9 +991,11 @@ void CDbTable::Cancel()
     // the lost transaction still open there) is kept and settled before the next write.
     const bool outcomeGone = m_outcomeUnknown && !m_inTransaction &&
                              WhyOutcomeUnknown() == CDbRunMark::Unsettled::MarkGone;
-    // A record whose save was found stored after all: the stored row is shown again.
+    // A record whose save was found stored after all: the stored row is shown again; so are
+    // the rows after a write whose mark is gone was forgotten while it was typed.
+    const bool forgotten = std::exchange(m_readAfterRecord, false);
     const bool reload =
-        (std::exchange(m_reloadAfterCancel, false) || outcomeGone) && !m_inTransaction;
+        (std::exchange(m_reloadAfterCancel, false) || outcomeGone || forgotten) && !m_inTransaction;
     m_notReadAfterDiscard.clear();
     try {
         CClientDataSet::Cancel();
@@ -1002,6 +1009,8 @@ void CDbTable::Cancel()
     m_storedInsert = false;
     if (outcomeGone)
         forgetUnknownWrite();
+    else if (m_outcomeUnknown && !m_inTransaction)
+        m_unknownWriteLeft = true; // settled before the table's next write, whatever its record
     if (reload)
         readUnitAgainAfterDiscard({this});
     // The rows shown are those of before the discard's reading failed: said so, and read again
