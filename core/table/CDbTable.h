@@ -245,11 +245,6 @@ public:
     // --- writing ---
     // Edit state: UPDATE; insert state: INSERT; otherwise: prepares the SELECT.
     void WriteRecord();
-    // Writes the blob and memo columns of the stored row that the key columns (names
-    // ";"-separated, values as an array) identify: one field with the value, or every blob
-    // field of the current row when fieldName is empty.
-    void WriteBlobs(const QString &keyNames, const QString &fieldName, const Variant &value,
-                    const Variant &keyValues);
     void DeleteSelectedRows();
     bool IsRecordModified() const;
     Variant GetOldFieldValue(const QString &fieldName) const;

@@ -778,24 +778,6 @@ void CDbTable::collectBlobKeys(QStringList &names, QVariantList &values) const
     }
 }
 
-void CDbTable::WriteBlobs(const QString &keyNames, const QString &fieldName, const Variant &value,
-                          const Variant &keyValues)
-{
-    BlobColumns columns;
-    if (!fieldName.isEmpty()) {
-        const CField *f = FindField(fieldName);
-        if (f && f->CanModify() && f->IsBlob())
-            columns.push_back({f, value, false, Var::null()});
-    } else {
-        for (int i = 0; i < FieldCount(); ++i) {
-            const CField *f = Field(i);
-            if (f->IsBlob() && f->CanModify() && !IsExtraColumn(*f))
-                columns.push_back({f, f->Value(), false, Var::null()});
-        }
-    }
-    writeBlobColumns(keyNames, columns, keyValues);
-}
-
 // One UPDATE of the given blob and memo columns of the row the key columns identify, where the
 // compared ones still hold the value their edit began with.
 void CDbTable::writeBlobColumns(const QString &keyNames, const BlobColumns &columns,
