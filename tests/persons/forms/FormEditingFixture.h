@@ -169,6 +169,15 @@ inline void arm(VxSessionCutter &cutter, Cut cut, const QByteArray &statement, i
     }
 }
 
+// Another adviser's connection, to the private server itself (`server`: its socket), past the
+// relay: it reads what is stored also while the relay refuses the program's sessions.
+inline QSqlDatabase otherAdviserPastRelay(const VxTestDb &db, const QByteArray &server)
+{
+    VxScopedEnv direct;
+    direct.set("VX_TEST_MYSQL_SOCKET", server);
+    return db.openSecondConnection(QStringLiteral("other"));
+}
+
 // Another adviser's login removes the row that marks the program's run `run`, as it does once
 // the run has not been seen for longer than the keep time: whether a write of the run whose
 // answer was lost is stored can never be read any more. Past the relay, on the private server

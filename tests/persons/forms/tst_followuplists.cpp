@@ -569,12 +569,7 @@ void TestFollowUpLists::listDeedsGoOnAfterAnOutcomeWhoseMarkIsGone()
         rows << "INSERT INTO VxBenutzerWVLErl (VxBenutzerWVLErlId, VxBenutzerWVLErlWVLId, "
                 "VxBenutzerWVLErlDatum) VALUES (1, 1, '2024-01-15')";
     QVERIFY(m_app->exec(rows));
-    QSqlDatabase other;
-    {
-        VxScopedEnv direct;
-        direct.set("VX_TEST_MYSQL_SOCKET", server);
-        other = m_app->testDb().openSecondConnection(QStringLiteral("other"));
-    }
+    QSqlDatabase other = otherAdviserPastRelay(m_app->testDb(), server);
     QVERIFY(m_main = VxMainWindow::createActive());
     auto *form =
         qobject_cast<TFrmVxBenutzerWVL *>(VxMainWindow::openFromMenu(m_main, "mnuWiedervorlagen"));
