@@ -423,18 +423,14 @@ void CDbTable::settleLostPost(int change, bool rowWritten, qint64 mark)
     }
     // Kept for the record: its next save, its discard or leaving it settles it. Without a mark
     // nothing can settle it, and the next save writes it anew. Settled by the program itself, it
-    // is told in the words of a unit's. A deletion is held by no record; one whose outcome can
-    // never be read is not kept at all: this message asks to check the rows read again, and
-    // kept, it would refuse the table's next command once more.
-    const CDbRunMark::Unsettled why = whyUnreadable(*record);
-    const QString unsettled = UnsettledOutcomeText(Connection(), deletion, why, false);
-    if (!deletion || why != CDbRunMark::Unsettled::MarkGone) {
-        m_outcomeUnknown = true;
-        m_unknownWriteLeft = deletion;
-        m_unknownWrite.reset();
-        if (mark > 0)
-            m_unknownWrite = std::move(record);
-    }
+    // is told in the words of a unit's. A deletion is held by no record (unknownWriteLeft).
+    m_outcomeUnknown = true;
+    m_unknownWriteLeft = deletion;
+    m_unknownWrite.reset();
+    const QString unsettled =
+        UnsettledOutcomeText(Connection(), deletion, whyUnreadable(*record), false);
+    if (mark > 0)
+        m_unknownWrite = std::move(record);
     if (!unsettled.isEmpty())
         throw VxSaveOutcomeUnknownError(unsettled);
     throw VxSaveOutcomeUnknownError(
