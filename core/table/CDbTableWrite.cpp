@@ -969,8 +969,8 @@ void CDbTable::Cancel()
     // the lost transaction still open there) is kept and settled before the next write.
     const bool outcomeGone = m_outcomeUnknown && !m_inTransaction &&
                              WhyOutcomeUnknown() == CDbRunMark::Unsettled::MarkGone;
-    // A record whose save was found stored after all: the stored row is shown again; so are
-    // the rows after a write whose mark is gone was forgotten while it was typed.
+    // A record whose save was found stored after all: the stored row is shown again. So are
+    // the stored rows where a write whose mark is gone was forgotten while it was typed.
     const bool forgotten = std::exchange(m_readAfterRecord, false);
     const bool reload =
         (std::exchange(m_reloadAfterCancel, false) || outcomeGone || forgotten) && !m_inTransaction;
