@@ -319,8 +319,11 @@ void VxAccountTxnTable::ApplyRun(const VxAccountGeneration::RunResult &result, i
     for (const Txn &row : result.added)
         batch.Insert(QVariantList{ownerKey} + values(row));
     batch.Write();
-    // Outside a cached transaction the rows are read again in their order of date and key.
-    if (!InTransaction() && (!result.added.isEmpty() || !result.deleted.isEmpty()))
+    // Outside a cached transaction the rows take their order of date and key where they are:
+    // the batch has placed them as the server holds them now, and a reading of a long plan
+    // costs a round trip for nothing. Rows not loaded before are read.
+    if (!InTransaction() && (!result.added.isEmpty() || !result.deleted.isEmpty()) &&
+        !ArrangeAsRead())
         Reopen();
 }
 

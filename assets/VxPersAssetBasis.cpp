@@ -3,6 +3,7 @@
 #include "CSqlConnection.h"
 #include "FormatSettings.h"
 #include "VxCleanupGuard.h"
+#include "app/CAppManager.h"
 #include "assets/VxPersAssetsLQ.h"
 #include "persons/AssessmentSchema.h"
 #include "persons/FollowUpSchema.h"
@@ -95,10 +96,9 @@ std::unique_ptr<CStmt> spousesStatement()
 // The spouses of a person: the persons related to it in the spouse role (PrmBezTypEhe), those
 // it is related to from its own side first, each side in the order of the spouses' ids. Without
 // a spouse role the person has none.
-QList<int> spousesOf(int personId)
+QList<int> spousesOf(int personId, int spouseRole)
 {
     QList<int> spouses;
-    const int spouseRole = GetParamInt(QStringLiteral("PrmBezTypEhe"));
     if (spouseRole <= 0)
         return spouses;
     QList<int> fromOwnSide;
@@ -370,8 +370,15 @@ void VxPersAssetBasis::ensureTaxYears(int personId, const QList<int> &years, boo
 {
     const auto [first, last] = std::minmax_element(years.begin(), years.end());
     const YearAssessments own = assessmentsOfYears(personId, *first, *last);
+    // Both parameters with one read: the years of a plan cost round trips enough.
+    const QString jointly = QStringLiteral("PrmEStPartner");
+    const QString spouseRole = QStringLiteral("PrmBezTypEhe");
+    const QHash<QString, Variant> params =
+        GetParamValues({jointly, spouseRole}, GetAppManager()->GetUserId());
     const QList<int> spouses =
-        GetParamBool(QStringLiteral("PrmEStPartner")) ? spousesOf(personId) : QList<int>();
+        ParamValueToBool(params.value(jointly)).value_or(false)
+            ? spousesOf(personId, ParamValueToInt(params.value(spouseRole)).value_or(0))
+            : QList<int>();
     QList<YearAssessments> theirs;
     for (int spouse : spouses)
         theirs << assessmentsOfYears(spouse, *first, *last);

@@ -400,6 +400,13 @@ public:
     // sort by): puts them into that order again, which the reading did not keep. Nothing after
     // a sort by the server, whose order every reading keeps, or after a post.
     void SortAgainInMemory();
+    // Puts rows the program placed itself (a batch of generated rows) into the order a reading
+    // of the table would give them, without reading: by the fields the statement sorts by,
+    // compared as the program compares them after a reading, and tells the move to the first
+    // row as a reading does. False, the rows left as they are, where that order is not the
+    // program's to give (a sort by an expression or in mixed directions, texts the server
+    // collates its own way): the caller reads them again.
+    bool ArrangeAsRead();
     bool FindSortedPosition(const Variant &keyFields, const Variant &keyValues, int &position);
     int GetSortedPosition(const Variant &keyFields, const Variant &keyValues);
 
@@ -823,6 +830,8 @@ private:
     // transaction and finishes the tables only after the server committed.
     void collectTransactionTables(std::vector<CDbTable *> &tables);
     void applyProgramOrder();
+    // After the rows were put in order in memory: the move to the first row, told.
+    void tellArrangedMove();
     size_t trailingDeletesStart() const;
     // Whether change-log or archive rows of the table wait in its registry for the commit.
     bool logRowsCached();
