@@ -56,7 +56,7 @@ using VxTaxPositions = std::bitset<256>;
 //  - owns the asset's cash-flow list (GetCashFlowList).
 //
 // The parameters PrmEstAutoGen, PrmWVLVertragEnde and PrmWVLVertragDays are read once, when
-// the object is created; PrmEStPartner when years are created.
+// the object is created; PrmEStPartner and PrmBezTypEhe, together, when years are created.
 class VxPersAssetBasis : public CDbTable, public VxPersonAsset, public VxExpiryFollowUpSource
 {
 public:

@@ -135,6 +135,8 @@ private slots:
     void keepsNothingOnFailure();
     void manyRowsInFewStatements_data() { VxTestDatabases::addRows(); }
     void manyRowsInFewStatements();
+    void placedRowsArrangedAsRead_data();
+    void placedRowsArrangedAsRead();
 };
 
 void TestCDbRowBatch::writesWhatPostsWould_data()
@@ -308,6 +310,81 @@ void TestCDbRowBatch::manyRowsInFewStatements()
                        "BsChangeLogTableId = '401'")
                  .toString(),
              QStringLiteral("401"));
+}
+
+void TestCDbRowBatch::placedRowsArrangedAsRead_data()
+{
+    QTest::addColumn<QString>("dbKind");
+    QTest::addColumn<QStringList>("sorts"); // a name, "-" before it for descending
+    QTest::addColumn<bool>("bySortBy");     // the sort given to SortBy rather than the statement
+    QTest::addColumn<bool>("arranged");
+    const QStringList kinds = VxTestDatabases::availableKinds();
+    for (const QString &kind : kinds) {
+        const auto row = [&](const char *name, QStringList sorts, bool bySortBy, bool arranged) {
+            QTest::addRow("%s %s", qPrintable(kind), name) << kind << sorts << bySortBy << arranged;
+        };
+        row("date and key descending", {"-PDatum", "-PId"}, false, true);
+        row("amount and key", {"PBetrag", "PId"}, false, true);
+        row("text collated by the server", {"PName"}, false, false);
+        row("text sorted for SortBy", {"PName"}, true, true);
+        row("mixed directions", {"PDatum", "-PId"}, false, false);
+    }
+}
+
+// Rows a batch placed take the order a reading of the table would give them, without a read,
+// where that order is the program's to give; elsewhere the rows stay and the caller reads them.
+void TestCDbRowBatch::placedRowsArrangedAsRead()
+{
+    QFETCH(QString, dbKind);
+    QFETCH(QStringList, sorts);
+    QFETCH(bool, bySortBy);
+    QFETCH(bool, arranged);
+    VxTestAppDatabase app(dbKind, {testSchema()});
+    QVERIFY(app.exec({"INSERT INTO TstPosten VALUES (1, 'b', 5.00, '2024-01-01')",
+                      "INSERT INTO TstPosten VALUES (2, 'A', 1.00, '2024-03-01')",
+                      "INSERT INTO TstPosten VALUES (3, 'c', 3.00, '2024-03-01')"}));
+    const auto open = [&] {
+        auto t = CDbTable::CreateForTable(QStringLiteral("TstPosten"));
+        t->SelectAllColumns();
+        QVariantList names;
+        for (const QString &sort : sorts) {
+            const bool descending = sort.startsWith(u'-');
+            const QString name = descending ? sort.mid(1) : sort;
+            t->Stmt()->AddSort(name, descending);
+            names << name;
+        }
+        t->Reopen();
+        if (bySortBy)
+            t->SortBy(Variant(names), sorts.first().startsWith(u'-'));
+        return t;
+    };
+    const auto keys = [](CDbTable &t) {
+        QList<int> out;
+        const int key = t.FieldIndex(QStringLiteral("PId"));
+        for (int row = 0; row < t.RecordCount(); ++row)
+            out << t.RecordValue(row, key).toInt();
+        return out;
+    };
+    auto t = open();
+    t->Last();
+    CDbRowBatch batch(*t);
+    batch.SetInsertColumns(
+        {QStringLiteral("PName"), QStringLiteral("PBetrag"), QStringLiteral("PDatum")});
+    batch.Insert({QStringLiteral("a"), money("4"), QDate(2024, 2, 1)});
+    batch.Insert({QStringLiteral("B"), money("2"), QDate(2024, 3, 1)});
+    batch.Insert({QStringLiteral("d"), money("0.5"), QDate(2023, 12, 31)});
+    batch.Write();
+    const QList<int> placed = keys(*t);
+
+    QCOMPARE(t->ArrangeAsRead(), arranged);
+    auto read = open();
+    QVERIFY(placed != keys(*read));
+    if (arranged) {
+        QCOMPARE(keys(*t), keys(*read));
+        QCOMPARE(t->RecNo(), 1);
+    } else {
+        QCOMPARE(keys(*t), placed);
+    }
 }
 
 QTEST_GUILESS_MAIN(TestCDbRowBatch)
