@@ -17,8 +17,11 @@
 #include <QSet>
 
 #include <algorithm>
+#include <limits>
+#include <numeric>
 #include <set>
 #include <utility>
+#include <vector>
 
 using VxAccountGeneration::Txn;
 
@@ -325,6 +328,41 @@ void VxAccountTxnTable::ApplyRun(const VxAccountGeneration::RunResult &result, i
     if (!InTransaction() && (!result.added.isEmpty() || !result.deleted.isEmpty()) &&
         !ArrangeAsRead())
         Reopen();
+}
+
+// The rows of a plan by date and key, in either direction, as they are read: each row's day
+// worked out once rather than in every comparison, which a long plan's rows would feel.
+void VxAccountTxnTable::ArrangeRowsBy(const Variant &fields, bool descending)
+{
+    const QVariantList names = Var::isArray(fields) ? fields.toList() : QVariantList{fields};
+    const int date = FieldIndex(m_columns.date);
+    const int id = FieldIndex(m_columns.id);
+    if (names.size() != 2 ||
+        names.at(0).toString().compare(m_columns.date, Qt::CaseInsensitive) != 0 ||
+        names.at(1).toString().compare(m_columns.id, Qt::CaseInsensitive) != 0 || date < 0 ||
+        id < 0 || Field(date)->FieldKind() != CFieldKind::Data ||
+        Field(id)->FieldKind() != CFieldKind::Data) {
+        CDbTable::ArrangeRowsBy(fields, descending);
+        return;
+    }
+    const QVariantList dates = ColumnValues(date, true);
+    const QVariantList ids = ColumnValues(id, true);
+    // A row without a date comes first, as the empty value of its field sorts.
+    std::vector<std::pair<qint64, qint64>> keys;
+    keys.reserve(size_t(dates.size()));
+    for (qsizetype i = 0; i < dates.size(); ++i) {
+        const QDate day = VxAccountDate(dates.at(i));
+        const Variant key = ids.at(i);
+        keys.emplace_back(day.isValid() ? day.toJulianDay() : std::numeric_limits<qint64>::min(),
+                          Var::isNullOrEmpty(key) ? std::numeric_limits<qint64>::min()
+                                                  : Var::toInt64(key));
+    }
+    std::vector<qsizetype> order(keys.size());
+    std::iota(order.begin(), order.end(), qsizetype(0));
+    std::stable_sort(order.begin(), order.end(), [&keys, descending](qsizetype a, qsizetype b) {
+        return descending ? keys[size_t(b)] < keys[size_t(a)] : keys[size_t(a)] < keys[size_t(b)];
+    });
+    ArrangeRows(order);
 }
 
 void VxAccountTxnTable::AfterInsertHook()
