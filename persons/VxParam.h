@@ -74,6 +74,7 @@ protected:
     void FieldValidateHook(CField &field) override;
     void AfterEditHook() override;
     void BeforePostHook() override;
+    void AfterDeleteHook() override;
     void OnCalcFieldsHook() override;
 
 private:
@@ -98,7 +99,7 @@ Variant CheckedParamValue(const Variant &value, int type);
 
 // The parameter's value for the user, as VxParam::ReadValue answers it: Null when no row
 // matches, else the value text ("" for a row without value). Read fresh on every call, through
-// a statement prepared once per connection.
+// a statement prepared once per connection; within a VxReadScope as the scope read them.
 Variant GetParamValue(const QString &name, int userId);
 
 // Typed reads of a parameter for the logged-in user. A parameter counts as set when its value is
