@@ -29,6 +29,9 @@ CNamedRegistry<TFrmVxPersAuswBasis::ParameterChoices> &ChoicesRegistry()
     return registry;
 }
 
+// The hosted creations under way (forms live on the application's thread only).
+int hostedCreations = 0;
+
 } // namespace
 
 TFrmVxPersAuswBasis::TFrmVxPersAuswBasis(QWidget *owner) : TFrmBase(owner)
@@ -167,7 +170,25 @@ std::pair<VxPerson *, VxPerson *> TFrmVxPersAuswBasis::BrowsePersons()
     JoinStandardAddress(*persons->Stmt(), persons->TableAlias(), false);
     persons->LoadFieldDefs();
     auto *lookup = new VxPerson(this);
-    lookup->Reopen();
-    lookup->SortLocally(VxPerson::ConcatedName);
+    persons->ShareLookupTexts(*lookup);
+    OpenPersonLookup(*lookup);
     return {persons, lookup};
+}
+
+void TFrmVxPersAuswBasis::OpenPersonLookup(VxPerson &lookup)
+{
+    if (hostedCreations > 0)
+        return;
+    lookup.Reopen();
+    lookup.SortLocally(VxPerson::ConcatedName);
+}
+
+TFrmVxPersAuswBasis::HostedCreation::HostedCreation()
+{
+    ++hostedCreations;
+}
+
+TFrmVxPersAuswBasis::HostedCreation::~HostedCreation()
+{
+    --hostedCreations;
 }

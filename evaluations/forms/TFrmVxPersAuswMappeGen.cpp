@@ -810,6 +810,14 @@ void TFrmVxPersAuswMappeGen::cmdUebernehmenClick()
 
 // --- overrides ---
 
+void TFrmVxPersAuswMappeGen::AfterOpen(CClientDataSet &dataSet)
+{
+    TFrmVxPersAuswBasis::AfterOpen(dataSet);
+    // The chooser or a search filters the lookup list: the box lists what it holds now.
+    if (&dataSet == m_lookup && cboPerson)
+        FillPersonBox();
+}
+
 void TFrmVxPersAuswMappeGen::AfterScroll(CClientDataSet &dataSet)
 {
     TFrmVxPersAuswBasis::AfterScroll(dataSet);

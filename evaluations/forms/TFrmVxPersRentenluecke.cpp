@@ -13,6 +13,7 @@
 #include "persons/VxDomainSupport.h"
 #include "persons/VxParam.h"
 #include "persons/VxPerson.h"
+#include "persons/VxReadScope.h"
 #include "persons/VxWaehrungen.h"
 #include "persons/forms/PersonJoins.h"
 #include "print/CPrintDocument.h"
@@ -355,6 +356,8 @@ void TFrmVxPersRentenluecke::AfterScroll(CClientDataSet &dataSet)
 
 void TFrmVxPersRentenluecke::RunStep(const std::function<void()> &step)
 {
+    // Each contract of every kind asks the same parameters: read once for the step.
+    const VxReadScope reads;
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
     const auto restore = MakeCleanupGuard([] { QGuiApplication::restoreOverrideCursor(); });
     // What is still typed in an edit is part of the input.
