@@ -93,7 +93,7 @@ QString CheckDataTableName(const QString &name, DataTableUse use)
     // the driver's description has read the catalogue already, the server is not asked again
     // (a table it did not know then is asked for).
     QString found;
-    connection();
+    connection(); // none raises; a lost session is opened anew before the catalogue is asked
     if (const CDriverInfo *driver = CDbSession::Current()->DriverInfo())
         if (const std::optional<QString> known = driver->GetTableName(name))
             return checkedUse(*known, name, use);

@@ -380,12 +380,8 @@ void TFrmVxPersAnlagen::CalcFields(CClientDataSet &dataSet)
 
 void TFrmVxPersAnlagen::FillPersonBox()
 {
-    cboPerson->clear();
-    const int name = m_lookup->FieldIndex(VxPerson::ConcatedName);
-    const int id = m_lookup->FieldIndex(PersonId);
-    for (int r = 0; r < m_lookup->RecordCount(); ++r)
-        cboPerson->addItem(m_lookup->RecordValue(r, name).toString(), m_lookup->RecordValue(r, id));
-    cboPerson->setCurrentIndex(PersonsUsable() ? cboPerson->findData(m_persons->GetId()) : -1);
+    TFrmVxPersAuswBasis::FillPersonBox(*cboPerson, *m_lookup,
+                                       PersonsUsable() ? m_persons->GetId() : 0);
 }
 
 void TFrmVxPersAnlagen::AfterOpen(CClientDataSet &dataSet)

@@ -12,6 +12,7 @@
 class CDbTable;
 class CStmt;
 class CGroupedGrid;
+class QComboBox;
 
 // The related persons an evaluation includes besides its person.
 struct RPersAuswRelations
@@ -114,4 +115,7 @@ protected:
     // Opens the look-up list with every person sorted by name, unless the form is created for
     // a host (HostedCreation): that reads it for its person.
     static void OpenPersonLookup(VxPerson &lookup);
+    // The person box lists the look-up list's persons by name (the key as item data), the
+    // person shown (0: none) chosen.
+    static void FillPersonBox(QComboBox &box, const VxPerson &lookup, int shownPersonId);
 };

@@ -296,13 +296,8 @@ TFrmVxPersRentenluecke::Options TFrmVxPersRentenluecke::StepOptions() const
 
 void TFrmVxPersRentenluecke::FillPersonBox()
 {
-    cboPerson->clear();
-    const int name = m_lookup->FieldIndex(VxPerson::ConcatedName);
-    const int id = m_lookup->FieldIndex(PersonIdColumn);
-    for (int r = 0; r < m_lookup->RecordCount(); ++r)
-        cboPerson->addItem(m_lookup->RecordValue(r, name).toString(), m_lookup->RecordValue(r, id));
     const bool shown = m_persons->Active() && !m_persons->IsEmpty() && !m_persons->QueryMode();
-    cboPerson->setCurrentIndex(shown ? cboPerson->findData(m_persons->GetId()) : -1);
+    TFrmVxPersAuswBasis::FillPersonBox(*cboPerson, *m_lookup, shown ? m_persons->GetId() : 0);
 }
 
 CDbTable *TFrmVxPersRentenluecke::GetPersonTable()
