@@ -107,6 +107,11 @@ struct CDbTableTransactionCacheBlob
     Variant Value;     // bytes of a blob, text of a memo
     QString KeyNames;  // ";"-separated
     Variant KeyValues; // array
+    // An edit's value is written only where the row still holds the value the edit began with
+    // (Start), as every other changed column is: another user's memo saved meanwhile is the
+    // save's conflict, never overwritten. A new row's values are not compared.
+    bool Compared = false;
+    Variant Start;
 };
 
 // What a row write wrote (its columns and values, and the columns that identify its row with
@@ -240,11 +245,6 @@ public:
     // --- writing ---
     // Edit state: UPDATE; insert state: INSERT; otherwise: prepares the SELECT.
     void WriteRecord();
-    // Writes the blob and memo columns of the stored row that the key columns (names
-    // ";"-separated, values as an array) identify: one field with the value, or every blob
-    // field of the current row when fieldName is empty.
-    void WriteBlobs(const QString &keyNames, const QString &fieldName, const Variant &value,
-                    const Variant &keyValues);
     void DeleteSelectedRows();
     bool IsRecordModified() const;
     Variant GetOldFieldValue(const QString &fieldName) const;
@@ -295,8 +295,10 @@ public:
     // and whose record has gone since (Cancel keeps the outcome): settled first. True when it
     // is stored: the table is read again, so that it lists the stored row, and the command
     // writes only what is not there yet. Raises VxSaveOutcomeUnknownError while it cannot be
-    // told.
-    bool SettleEarlierWrite();
+    // told. One that can never be told (its mark gone) is forgotten, the table read again and
+    // then what shows its rows elsewhere (`showAgain`: a window's list built from them), and
+    // raised once in words of its own: the next command goes ahead.
+    bool SettleEarlierWrite(const std::function<void()> &showAgain = {});
     SavedOutcome SettleInsertedRow();
     // A record found stored by SettleUnknownOutcome, kept as stored instead of discarded: what
     // was typed since (in the record and the rows of its unit) is dropped and the record saved,
@@ -396,7 +398,13 @@ public:
     // server where the statement can sort by the fields, else read and sorted here. (A table
     // read and then sorted by the server is read twice: the sort reads it again.)
     void OpenSortedBy(const Variant &fields, bool descending = false);
+    // Sorts the rows in memory and goes to the first row, which the table then tells as any
+    // move to another row (details, AfterScroll): a window follows the row its list highlights.
     void SortLocally(const Variant &fields, bool descending = false);
+    // After a reading of rows that were last sorted in memory (by a field the server cannot
+    // sort by): puts them into that order again, which the reading did not keep. Nothing after
+    // a sort by the server, whose order every reading keeps, or after a post.
+    void SortAgainInMemory();
     bool FindSortedPosition(const Variant &keyFields, const Variant &keyValues, int &position);
     int GetSortedPosition(const Variant &keyFields, const Variant &keyValues);
 
@@ -519,6 +527,10 @@ public:
     static inline const QString ReferenceRefusedMessage =
         QStringLiteral("Der Datensatz kann nicht gespeichert werden. Bitte prüfen Sie, ob die "
                        "Datensätze, auf die er verweist, noch bestehen.");
+    // The read again before a command on the current record ("Ändern", "Löschen") no longer
+    // found the record the command was given among what the window's search finds (changed so
+    // that the search leaves it out, or deleted): the command did nothing.
+    static QString RecordLeftSearchMessage(bool deletion);
     // A strict server refused to cut a value to its column.
     static inline const QString ValueTooLongMessage =
         QStringLiteral("Der Datensatz kann nicht gespeichert werden: ein Text ist länger, als "
@@ -561,6 +573,10 @@ protected:
     virtual void FieldSetTextHook(CField &field, QString &text) {}
     // Refreshes the detail tables whose keys changed, then takes the current-row snapshot.
     virtual void CurrentRecordChanged();
+    // Puts the stored rows into the order of the fields for SortLocally, the first row
+    // current, without events. A table class may do it faster for a calculated field it can
+    // work out from its stored columns once per row.
+    virtual void ArrangeRowsBy(const Variant &fields, bool descending);
 
     virtual void DoInitQuery() { fire(OnInitQuery); }
     virtual void DoPostQuery() { fire(OnPostQuery); }
@@ -738,8 +754,20 @@ private:
     // write that follows writes only what was typed since (true: a deletion found done).
     bool settleBeforeWrite(int change);
     // The pending unknown write settled by its mark: true when stored; not stored (or no mark
-    // to read it by) forgets it; still unknown raises so.
-    bool unknownWriteStored();
+    // to read it by) forgets it; still unknown raises so. Where it can never be told (its mark
+    // gone) and no record holds it any more (unknownWriteLeft), it is forgotten instead
+    // (forgetWriteWhoseMarkIsGone).
+    bool unknownWriteStored(const std::function<void()> &showAgain = {});
+    // The record the pending write was for is no longer the one being edited: discarded while
+    // its outcome could not be told, or the write deleted it. Never inside a unit, whose
+    // rollback forgets the write.
+    bool unknownWriteLeft() const;
+    // A write whose outcome can never be read, met by a later command of the table: kept, it
+    // would refuse every command with the same message. Forgotten, with the rows read again
+    // (once the record being typed is saved or discarded), and raised once: why it cannot be
+    // told and how to check what is stored.
+    [[noreturn]] void forgetWriteWhoseMarkIsGone(bool deletion,
+                                                 const std::function<void()> &showAgain);
     // True when the record is a row the write sent.
     bool adoptSentValues(const CDbTableUnknownWrite &record);
     // Whether every row a stored write sent (the record's own and the other rows of its unit)
@@ -765,7 +793,19 @@ private:
     void checkArchivedMaster(CField &field);
     void changeArchiveState(bool archive);
     void writeCurrentBlobs(bool inserted);
-    using BlobColumns = std::vector<std::pair<const CField *, Variant>>;
+    // A blob or memo column to write, with the value it must still hold where it is compared.
+    struct BlobColumn
+    {
+        const CField *field = nullptr;
+        Variant value;
+        bool compared = false;
+        Variant start;
+    };
+    using BlobColumns = std::vector<BlobColumn>;
+    // The field's value as the post writes it; an edit's compared with its value at edit start
+    // (a column whose stored value the rows do not hold aside).
+    BlobColumn blobColumnOf(const CField &field, bool inserted) const;
+    void writeCachedBlob(const CDbTableTransactionCacheBlob &blob);
     void writeBlobColumns(const QString &keyNames, const BlobColumns &columns,
                           const Variant &keyValues);
     void collectBlobKeys(QStringList &names, QVariantList &values) const;
@@ -799,6 +839,10 @@ private:
     // unread (noteUnitUnread), and the discard then says so (Cancel).
     void readUnitAgainAfterDiscard(const QList<QPointer<CDbTable>> &unit) noexcept;
     void readAgainIfDue();
+    // readAgainIfDue before a command on the current record: it goes on only with the record it
+    // was given, found again where the read left the cursor elsewhere; else the command is
+    // refused with RecordLeftSearchMessage, the rows the read found shown.
+    void readAgainBeforeCommand(bool deletion);
     // The single flag per group: the group of the row just written when it carries the flag,
     // and the conflict message when a group written since the last check holds the flag on a
     // row not among the table's own flagged rows (empty when none does).
@@ -840,6 +884,9 @@ private:
     bool m_writing = false;
     bool m_sorted = false;
     Variant m_sortFields;
+    // How the last sort ordered the rows: for SortAgainInMemory.
+    bool m_sortedInMemory = false;
+    bool m_sortDescending = false;
     // The order SortBy had the server sort by, applied again to the rows of every open.
     Variant m_orderFields;
     bool m_orderDescending = false;
@@ -898,6 +945,11 @@ private:
     // What the save of unknown outcome sent (a unit's or a post's on its own) and the mark
     // that settles it; none where its transaction wrote no mark.
     std::unique_ptr<CDbTableUnknownWrite> m_unknownWrite;
+    // The record of that save is no longer being edited (unknownWriteLeft).
+    bool m_unknownWriteLeft = false;
+    // A write whose mark is gone was forgotten while a record was being typed: the rows are
+    // read again once that record is saved or discarded.
+    bool m_readAfterRecord = false;
     // That save was found stored: the record being inserted is stored (its next save writes
     // only what differs from what was sent), the unit's rollback ends through the commit's
     // steps, a cancel reads the stored rows again; a commit that writes nothing more says

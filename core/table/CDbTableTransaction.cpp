@@ -248,7 +248,7 @@ void CDbTable::runCacheEntries(size_t from, size_t to)
         }
         for (const CDbTableTransactionCacheBlob &blob : entry.Blobs) {
             try {
-                WriteBlobs(blob.KeyNames, blob.FieldName, blob.Value, blob.KeyValues);
+                writeCachedBlob(blob);
             } catch (const VxError &error) {
                 // The memo of a row another user changed or deleted: the row's conflict, as
                 // its UPDATE would give it.
@@ -518,6 +518,7 @@ void CDbTable::CommitTransaction()
             // Kept for the record: the next save, the discard or leaving it settles it. Without
             // a mark nothing can, and the next save writes it anew.
             m_outcomeUnknown = true;
+            m_unknownWriteLeft = false;
             m_unknownWrite.reset();
             const QString unsettled =
                 UnsettledOutcomeText(connection, deletion, whyUnreadable(*record), false);

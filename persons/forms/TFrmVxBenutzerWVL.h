@@ -97,6 +97,7 @@ public:
     void MoveListRow(CDbTable *source, CDbTable *target);
     static QString GetKindName(int kindId);
 
+    void AfterCancel(CClientDataSet &dataSet) override;
     void AfterInsert(CClientDataSet &dataSet) override;
     void AfterOpen(CClientDataSet &dataSet) override;
     void AfterPost(CClientDataSet &dataSet) override;
@@ -115,6 +116,7 @@ private:
     void BindLists(bool bind);
     CDbTable *ActiveList() const;
     bool LocateFollowUp(int id);
+    void ReadListsAgain();
 
     std::unique_ptr<VxBenutzerWVL> m_wvl;
     std::unique_ptr<BsUser> m_users;

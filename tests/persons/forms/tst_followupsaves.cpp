@@ -7,10 +7,13 @@
 #include "VxSqlTestHelpers.h"
 #include "persons/FollowUpSchema.h"
 #include "persons/VxBenutzerWVL.h"
+#include "table/CDbRunMark.h"
 
 #include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QTest>
+
+#include <functional>
 
 using namespace FormEditing;
 
@@ -23,6 +26,8 @@ private slots:
     void followUpWhoseInsertIsCutKeepsTheInput();
     void followUpSavedOnceWhenItsSessionIsLost_data();
     void followUpSavedOnceWhenItsSessionIsLost();
+    void saveWhoseMarkIsGoneForgottenAtTheDiscard_data();
+    void saveWhoseMarkIsGoneForgottenAtTheDiscard();
 };
 
 // A new follow-up whose INSERT meets a lost session: one message, that nothing is stored and
@@ -188,6 +193,122 @@ void TestFollowUpSaves::followUpSavedOnceWhenItsSessionIsLost()
     QCOMPARE(VxQueryValue(other, "SELECT VxBenutzerWVLBetreff FROM VxBenutzerWVL").toString(),
              QStringLiteral("Anruf Bank"));
     QCOMPARE(logRows(), logged ? 1 : 0);
+}
+
+void TestFollowUpSaves::saveWhoseMarkIsGoneForgottenAtTheDiscard_data()
+{
+    QTest::addColumn<bool>("discardedWhileAway");
+    if (!VxTestDatabases::availableKinds().contains(VxTestDatabases::MariaDB))
+        QSKIP("needs MariaDB");
+    QTest::newRow("discarded once the mark is gone") << false;
+    QTest::newRow("discarded while the server is away") << true;
+}
+
+// A new follow-up "F2-eins" saved with the COMMIT's answer lost while the server is away;
+// meanwhile another adviser's login removes the mark of the program's run, not seen for longer
+// than the keep time. Back, "Speichern" says that whether it is stored can never be told and
+// asks to discard and check the data read again. "Abbruch", "Nein": the list shows the stored
+// "F2-eins", and the next new follow-up is saved as any, without that message. Discarded while
+// the server is still away ("möglicherweise schon gespeichert"), the next new follow-up's
+// "Speichern" is told once that the earlier save's outcome can no longer be read, its input
+// kept; saved again, it is stored, and the list, read again, shows both.
+void TestFollowUpSaves::saveWhoseMarkIsGoneForgottenAtTheDiscard()
+{
+    QFETCH(bool, discardedWhileAway);
+    const QByteArray server = VxTestDb::mariaDbSocket().toLocal8Bit();
+    VxSessionCutter cutter;
+    VxScopedEnv env;
+    cutter.connectTestsHere(env);
+    const auto closeFirst = onMariaDb(false);
+    QSqlDatabase other = otherAdviserPastRelay(m_app->testDb(), server);
+    QVERIFY(m_main = VxMainWindow::createActive());
+    auto *form =
+        qobject_cast<TFrmVxBenutzerWVL *>(VxMainWindow::openFromMenu(m_main, "mnuWiedervorlagen"));
+    QVERIFY(form);
+    VxBenutzerWVL &table = *form->FollowUpTable();
+    const QString run = CDbRunMark::Of(m_app->connection())->Run();
+    const auto press = [&](const std::function<void()> &keys,
+                           const QList<QMessageBox::StandardButton> &answers = {QMessageBox::Ok}) {
+        backFromBox(m_main, form->edtBetreff);
+        VxMessageBoxAnswer box(answers);
+        keys();
+        // A message the action queued shows now, answered by `box`.
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+        return box.texts();
+    };
+    const auto save = [&] { return press([] { key(Qt::Key_S, Qt::ControlModifier); }); };
+    const auto typeNew = [&](const char *subject) {
+        backFromBox(m_main, form->edtBetreff);
+        form->edtBetreff->setFocus();
+        key(Qt::Key_N, Qt::ControlModifier);
+        QCOMPARE(table.State(), CDataSetState::Insert);
+        retype(form->edtDatumVon, "15.01.2027");
+        retype(form->edtBetreff, subject);
+    };
+    const auto listed = [form] {
+        CDbTable *list = form->OpenList();
+        const int subject = list->FieldIndex(QStringLiteral("Betreff"));
+        QStringList subjects;
+        for (int row = 0; row < list->RecordCount(); ++row)
+            subjects << list->RecordValue(row, subject).toString();
+        subjects.sort();
+        return subjects;
+    };
+    const auto stored = [&other] {
+        return VxQueryRows(other, "SELECT VxBenutzerWVLBetreff FROM VxBenutzerWVL ORDER BY 1");
+    };
+
+    typeNew("F2-eins");
+    cutter.onlyAfter("INSERT INTO VxBenutzerWVL");
+    cutter.dropAnswerTo("COMMIT");
+    cutter.refuseSessionsAfterCut();
+    QStringList told = save();
+    QCOMPARE(cutter.cuts(), 1);
+    QVERIFY2(told.size() == 1 && told.first().contains(QStringLiteral("nicht feststellen")),
+             qPrintable(told.join(QStringLiteral("\n---\n"))));
+    const auto discard = [&] {
+        return press([this] { QTest::mouseClick(m_main->tbtnCancel, Qt::LeftButton); },
+                     {QMessageBox::No, QMessageBox::Ok});
+    };
+    if (discardedWhileAway) {
+        QCOMPARE(discard(), QStringList{DbSaveQuestion + u'\n' + DbMayBeStoredNote});
+        QCOMPARE(table.State(), CDataSetState::Browse);
+    }
+    QVERIFY(removeRunMark(m_app->testDb(), server, run));
+    cutter.refuseSessions(false);
+    cutter.disarm();
+    QCOMPARE(stored(), QStringList{"F2-eins"});
+
+    if (!discardedWhileAway) {
+        told = save();
+        QVERIFY2(told.size() == 1 &&
+                     told.first().contains(QStringLiteral("nicht mehr feststellen")) &&
+                     told.first().contains(QStringLiteral("Bitte verwerfen Sie die Änderungen")),
+                 qPrintable(told.join(QStringLiteral("\n---\n"))));
+        QCOMPARE(table.State(), CDataSetState::Insert);
+        QCOMPARE(discard(), QStringList{DbSaveQuestion + u'\n' + DbMayBeStoredMarkGoneNote});
+        QCOMPARE(table.State(), CDataSetState::Browse);
+        QCOMPARE(listed(), QStringList{"F2-eins"});
+    }
+
+    typeNew("F2-zwei");
+    QVERIFY(!QTest::currentTestFailed());
+    if (discardedWhileAway) {
+        told = save();
+        QVERIFY2(told.size() == 1 &&
+                     told.first().contains(QStringLiteral("lässt sich nicht mehr feststellen")) &&
+                     told.first().contains(QStringLiteral("Ihre Eingaben sind erhalten")),
+                 qPrintable(told.join(QStringLiteral("\n---\n"))));
+        QCOMPARE(table.State(), CDataSetState::Insert);
+        QCOMPARE(form->edtBetreff->text(), QStringLiteral("F2-zwei"));
+        QCOMPARE(stored(), QStringList{"F2-eins"});
+    }
+    told = save();
+    QVERIFY2(told.isEmpty(), qPrintable(told.join(QStringLiteral("\n---\n"))));
+    QCOMPARE(table.State(), CDataSetState::Browse);
+    QCOMPARE(stored(), (QStringList{"F2-eins", "F2-zwei"}));
+    QCOMPARE(listed(), (QStringList{"F2-eins", "F2-zwei"}));
 }
 
 VX_APPLICATION_TEST_MAIN(TestFollowUpSaves)
