@@ -11,7 +11,7 @@
 // MariaDB, in the grown office): the start from "OK" in at most 80 round trips (the commands the
 // program sends that wait for an answer) and under 2 s, a person opened from the person form's
 // list in at most 20 round trips, a changed field of the person saved in at most 10, the person
-// window opened from the due follow-ups ("Links" > "Person"), a query's result ("Person") and the
+// window opened from the follow-up form ("Links" > "Person"), a query's result ("Person") and the
 // tool bar in at most 40 each, each evaluation page opened in the chooser in at most 25 (the
 // pension gap's 50) and run in at most 60 (the cover's 90); the time straight to the server
 // printed beside each.
@@ -46,12 +46,14 @@
 #include "queries/VxXMLAbfrageMgr.h"
 #include "queries/forms/QueriesForms.h"
 #include "queries/forms/TFrmVxAbfrageErgebnis.h"
+#include "sql/CStmt.h"
 #include "users/CLogin.h"
 
 #include <QApplication>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSqlQuery>
 #include <QTimer>
 #include <QToolButton>
 
@@ -476,16 +478,14 @@ private:
     Bench::RelayedConnection *m_relay;
 };
 
-// The program's main window, its menus built, shown (with the due follow-ups it opens), closing
-// without asking; its forms go with it.
+// The program's main window, its menus built and shown, closing without asking; its forms go
+// with it.
 std::unique_ptr<TFrmVxMain> showMainWindow()
 {
     auto main = std::make_unique<TFrmVxMain>();
     main->SetCloseConfirmation(false);
     main->FormCreate();
     main->show();
-    Bench::waitFor([&] { return main->findChild<TFrmVxBenutzerWVL *>() != nullptr; },
-                   "the due follow-ups");
     QCoreApplication::processEvents();
     return main;
 }
@@ -508,18 +508,29 @@ void waitForPersonWindow(TFrmVxMain &main, int id)
     QCoreApplication::processEvents();
 }
 
-// "Links" > "Person" in the due follow-ups the main window opened, on the person's birthday
-// follow-up.
+// "Links" > "Person" in the follow-up form ("Wiedervorlagen") on a follow-up of the person (its
+// birthday's: the saves measured before write it anew), the form listing the person's
+// follow-ups.
 Bench::Trips personFromFollowUps(Meter &meter, int id)
 {
     const std::unique_ptr<TFrmVxMain> main = showMainWindow();
-    auto *followUps = main->findChild<TFrmVxBenutzerWVL *>();
-    if (!followUps->FollowUpTable()->Locate(QStringLiteral("VxBenutzerWVLId"),
-                                            GrownOffice::birthdayFollowUpId(id))) {
-        out() << "the birthday follow-up of person " << id << " is not listed" << Qt::endl;
+    auto *followUps = qobject_cast<TFrmVxBenutzerWVL *>(
+        main->CreateChildByClassName(TFrmVxBenutzerWVL::FormClass));
+    followUps->SetRightsApplied(true);
+    followUps->ShowForm();
+    VxBenutzerWVL &table = *followUps->FollowUpTable();
+    CStmt &stmt = *table.Stmt();
+    stmt.SetLiteral(QStringLiteral("Val_VxBenutzerWVLPersId"), id);
+    if (stmt.HasConditions())
+        stmt.AddCondition(QString(), QString(), QString(), StmtCondKind::And);
+    stmt.AddCondition(QStringLiteral("VxBenutzerWVLPersId"), QStringLiteral("="),
+                      QStringLiteral("Val_VxBenutzerWVLPersId"));
+    table.Reopen();
+    QCoreApplication::processEvents();
+    if (table.IsEmpty()) {
+        out() << "no follow-up of person " << id << " is listed" << Qt::endl;
         std::exit(1);
     }
-    QCoreApplication::processEvents();
     return meter.measure([&] {
         followUps->sbrLinks->ClickItem(0, 0);
         waitForPersonWindow(*main, id);
@@ -624,12 +635,27 @@ std::map<QString, Bench::Trips> evaluationPages(Meter &meter, int id)
 }
 
 // The windows an adviser opens beyond a single record, over a link of `Latency` per answer and
-// straight to the server: the person window from the due follow-ups, from a query's result and
+// straight to the server: the person window from the follow-up form, from a query's result and
 // from the tool bar, and each evaluation page of the chooser; the worst of the sample persons
 // (the tool bar's once).
 void measureWindowRoads(int persons)
 {
     const QList<int> ids = samplePersons(persons);
+    // The follow-up form lists the follow-ups of the users it knows: the adviser's row, as a
+    // builder's without role or password, which the first start replaces by its administrator.
+    QSqlQuery q(GetAppManager()->Connection()->Database());
+    Bench::check(q.exec(QStringLiteral("DELETE FROM BsUser WHERE BsUserLogin = '%1' AND "
+                                       "BsUserRoleId IS NULL")
+                            .arg(AdviserLogin)),
+                 q);
+    Bench::check(q.exec(QStringLiteral("INSERT INTO BsUser (BsUserId, BsUserLogin, BsUserName, "
+                                       "BsUserActive, BsUserEmployee) SELECT %1, '%2', "
+                                       "'Berater', 1, 1 FROM DUAL WHERE NOT EXISTS (SELECT 1 "
+                                       "FROM BsUser WHERE BsUserId = %1)")
+                            .arg(GrownOffice::AdviserId)
+                            .arg(AdviserLogin)),
+                 q);
+    q.finish();
     std::map<QString, Bench::Trips> linked;
     std::map<QString, Bench::Trips> straight;
     const auto keepWorst = [](std::map<QString, Bench::Trips> &into, const QString &name,
