@@ -9,6 +9,7 @@
 #include "VxTestDatabases.h"
 #include "evaluations/EStSchema.h"
 #include "evaluations/EvaluationKindsSchema.h"
+#include "evaluations/VxEStVeranlagung.h"
 #include "evaluations/forms/EvaluationsForms.h"
 #include "evaluations/forms/TFrmVxPersAnlagen.h"
 #include "evaluations/forms/TFrmVxPersAuswBasis.h"
