@@ -6,6 +6,7 @@
 #include "persons/PersonsSchema.h"
 #include "persons/VxFieldAccess.h"
 #include "persons/VxPreparedRead.h"
+#include "persons/VxReadScope.h"
 #include "sql/CStmt.h"
 #include "sql/CStmtAttribute.h"
 #include "table/CDbRowBatch.h"
@@ -449,6 +450,8 @@ void VxAccountTxnTable::BeforePostHook()
 void VxAccountTxnTable::AfterPostHook()
 {
     CDbTable::AfterPostHook();
+    // The balance and the deposits of the asset change with its rows.
+    VxReadScope::Forget(m_columns.table + u'.');
     m_snapshotTaken = false;
     if (m_applying)
         return;
@@ -483,6 +486,7 @@ void VxAccountTxnTable::BeforeDeleteHook()
 void VxAccountTxnTable::AfterDeleteHook()
 {
     CDbTable::AfterDeleteHook();
+    VxReadScope::Forget(m_columns.table + u'.');
     m_snapshotTaken = false;
     if (m_deletedOwner < 0 || !m_deleted)
         return;
@@ -643,10 +647,10 @@ void RestrictToPersonAccounts(CStmt &stmt, const QString &alias, const QString &
     auto accounts = std::make_unique<CStmt>(StmtKind::Select);
     accounts->SetTable(PersKtoTable, t1a);
     VxPreparedRead::AddColumn(*accounts, PersKtoId, t1a);
-    VxPreparedRead::AddCondition(*accounts, t1a, PersKtoPersId, QStringLiteral("="),
-                                 QStringLiteral("Val_VxPersKtoPersId"), personId);
-    VxPreparedRead::AddCondition(*accounts, t1a, PersKtoTypId, QStringLiteral("="),
-                                 QStringLiteral("Val_VxPersKtoTypId"), accountType);
+    VxPreparedRead::AddMadeCondition(*accounts, t1a, PersKtoPersId,
+                                     QStringLiteral("Val_VxPersKtoPersId"), personId);
+    VxPreparedRead::AddMadeCondition(*accounts, t1a, PersKtoTypId,
+                                     QStringLiteral("Val_VxPersKtoTypId"), accountType);
     accounts->LinkTable(&stmt, t1a, alias, PersKtoId, accountColumn);
     stmt.AddAttribute(QStringLiteral("Stmt_VxPersKto"), true)
         ->AddItem(StmtItemKind::SubStmt, QString(), std::move(accounts));

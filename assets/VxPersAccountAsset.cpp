@@ -1,11 +1,13 @@
 #include "assets/VxPersAccountAsset.h"
 
 #include "Clock.h"
+#include "VxCleanupGuard.h"
 #include "assets/VxPersAssetKto.h"
 #include "assets/VxPersAssetsLQ.h"
 #include "persons/MasterDataSchema.h"
 #include "persons/VxFieldAccess.h"
 #include "persons/VxPreparedRead.h"
+#include "persons/VxReadScope.h"
 #include "persons/VxWaehrungen.h"
 #include "sql/CStmt.h"
 #include "sql/CStmtAttribute.h"
@@ -104,8 +106,15 @@ Gen::RunResult VxPersAccountAsset::runAndApply(Gen::RunInput input)
     input.plan = GetPlan();
     input.rates = GenerationRates();
     const std::unique_ptr<Gen::Rules> rules = GenerationRules();
-    return RunAccountGeneration(*this, *this, *TransactionTable(), m_kind.columns, std::move(input),
-                                *rules);
+    // Rows written (or a run that failed half-way) change the balance and the deposits the read
+    // scopes hold.
+    const QString rows = TransactionColumns().table + u'.';
+    auto forget = MakeCleanupGuard([rows] { VxReadScope::Forget(rows); });
+    Gen::RunResult result = RunAccountGeneration(*this, *this, *TransactionTable(), m_kind.columns,
+                                                 std::move(input), *rules);
+    if (result.added.isEmpty() && result.changed.isEmpty() && result.deleted.isEmpty())
+        forget.dismiss();
+    return result;
 }
 
 double VxPersAccountAsset::InterestForPeriod(const QDate &first, const QDate &last)
@@ -277,11 +286,19 @@ void VxPersAccountAsset::WorkAfterCommit()
 
 Money VxPersAccountAsset::GetDepositSum()
 {
-    Money sum;
     const int id = FieldInt(*this, m_kind.columns.key);
     if (id <= 0)
-        return sum;
+        return Money();
     const VxAccountTxnColumns &c = TransactionColumns();
+    // Computed with the row's fields at every move: within an evaluation's run read once.
+    return Var::toMoney(
+        VxReadScope::Remembered(c.table + QStringLiteral(".DepositSum/%1").arg(id),
+                                [&c, id] { return Var::fromMoney(readDepositSum(c, id)); }));
+}
+
+Money VxPersAccountAsset::readDepositSum(const VxAccountTxnColumns &c, int id)
+{
+    Money sum;
     VxPreparedRead::RunMade(
         c.table + QStringLiteral(".DepositSum"),
         [&c] {

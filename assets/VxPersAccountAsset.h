@@ -81,7 +81,8 @@ public:
 
     // ---- cash flows ----
 
-    // The sum of the deposits: the amounts of every kind but 4, 7 and 3, one statement.
+    // The sum of the deposits: the amounts of every kind but 4, 7 and 3, one statement (within
+    // a VxReadScope once per asset).
     Money GetDepositSum();
     // Appends the cash flows of the transactions of the kinds dated in the years y2..y1 (y1 the
     // later), of the current row or every one; with projection then the instalments still to
@@ -144,6 +145,7 @@ protected:
     void WorkAfterCommit() override;
 
 private:
+    static Money readDepositSum(const VxAccountTxnColumns &columns, int id);
     VxAccountGeneration::RunResult runAndApply(VxAccountGeneration::RunInput input);
     QDate rowDate(bool latest, const VxAccountRowFilter &filter);
     // Runs `each` on the current row, or on every loaded one (cursor restored afterwards).

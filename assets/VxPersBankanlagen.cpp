@@ -9,6 +9,7 @@
 #include "persons/VxFieldAccess.h"
 #include "persons/VxPersKto.h"
 #include "persons/VxPreparedRead.h"
+#include "persons/VxReadScope.h"
 #include "persons/VxWaehrungen.h"
 #include "sql/CStmt.h"
 #include "sql/CStmtAttribute.h"
@@ -32,6 +33,8 @@ bool is(const CField &field, const QString &column)
 std::optional<Money> readCurrentBalance(int depositId)
 {
     std::optional<Money> balance;
+    // The deposit's key is the program's own: one text statement where preparing costs round
+    // trips.
     VxPreparedRead::RunMade(
         QStringLiteral("VxPersBankanlage.CurrentBalance"),
         [] {
@@ -44,7 +47,7 @@ std::optional<Money> readCurrentBalance(int depositId)
                                          VxPreparedRead::Arg(0));
             return stmt;
         },
-        {depositId},
+        CMadeValues{depositId},
         [&](const QSqlQuery &row) {
             if (!balance)
                 balance = Var::toMoney(row.value(0));
@@ -55,7 +58,7 @@ std::optional<Money> readCurrentBalance(int depositId)
 int firstDepositOfAccount(int accountId)
 {
     int depositId = 0;
-    VxPreparedRead::Run(
+    VxPreparedRead::RunMade(
         QStringLiteral("VxPersBankanlage.FirstOfAccount"),
         [] {
             auto stmt = std::make_unique<CStmt>(StmtKind::Select);
@@ -67,7 +70,7 @@ int firstDepositOfAccount(int accountId)
             stmt->AddSort(AnlId);
             return stmt;
         },
-        {accountId},
+        CMadeValues{accountId},
         [&](const QSqlQuery &row) {
             if (depositId == 0)
                 depositId = row.value(0).toInt();
@@ -220,7 +223,15 @@ CDbTable *VxPersBankanlage::GetKind()
 std::optional<Money> VxPersBankanlage::GetCurrentBalance()
 {
     const int id = GetId();
-    return id > 0 ? readCurrentBalance(id) : std::nullopt;
+    if (id <= 0)
+        return std::nullopt;
+    // Computed with the row's fields at every move: within an evaluation's run read once.
+    const Variant balance = VxReadScope::Remembered(
+        TransactionColumns().table + QStringLiteral(".CurrentBalance/%1").arg(id), [id] {
+            const std::optional<Money> read = readCurrentBalance(id);
+            return read ? Var::fromMoney(*read) : Var::null();
+        });
+    return Var::isNull(balance) ? std::nullopt : std::optional<Money>(Var::toMoney(balance));
 }
 
 int VxPersBankanlage::GetId() const

@@ -566,10 +566,11 @@ void VxPersKredit::OpenForPerson(int personId, bool includeBeneficiary)
     auto accounts = std::make_unique<CStmt>(StmtKind::Select);
     accounts->SetTable(PersKtoTable, t1a);
     VxPreparedRead::AddColumn(*accounts, PersKtoId, t1a);
-    VxPreparedRead::AddCondition(*accounts, t1a, PersKtoPersId, QStringLiteral("="),
-                                 QStringLiteral("Val_VxPersKtoPersId"), personId);
-    VxPreparedRead::AddCondition(*accounts, t1a, PersKtoTypId, QStringLiteral("="),
-                                 QStringLiteral("Val_VxPersKtoTypId"), int(VxPersKtoTyp::Kredit));
+    VxPreparedRead::AddMadeCondition(*accounts, t1a, PersKtoPersId,
+                                     QStringLiteral("Val_VxPersKtoPersId"), personId);
+    VxPreparedRead::AddMadeCondition(*accounts, t1a, PersKtoTypId,
+                                     QStringLiteral("Val_VxPersKtoTypId"),
+                                     int(VxPersKtoTyp::Kredit));
     CStmt &stmt = *Stmt();
     accounts->LinkTable(&stmt, t1a, TableAlias(), PersKtoId, KreditKtoId);
     stmt.AddAttribute(QStringLiteral("Stmt_VxPersKto"), true)

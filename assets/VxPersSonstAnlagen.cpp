@@ -53,7 +53,7 @@ void VxPersSonstAnlage::OpenForPerson(int personId, bool includeBeneficiary)
     if (!stmt.FindAttribute(AnlPersId))
         stmt.AddAttribute(AnlPersId, true)->AddItem(StmtItemKind::Column, TableAlias(), AnlPersId);
     const QString value = QStringLiteral("Val_VxPersSonstAnlPersId");
-    stmt.SetLiteral(value, personId);
+    stmt.SetMadeLiteral(value, personId);
     stmt.AddCondition(AnlPersId, QStringLiteral("="), value);
     Reopen();
     VxPersAssetBasis::OpenForPerson(personId, includeBeneficiary);

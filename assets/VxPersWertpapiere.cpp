@@ -429,8 +429,8 @@ void VxPersWertpapier::OpenForPerson(int personId, bool includeBeneficiary)
         ->AddItem(StmtItemKind::Column, alias, PersonsSchema::PersKtoId);
     ensureColumn(*accounts, alias, PersonsSchema::PersKtoPersId);
     ensureColumn(*accounts, alias, PersonsSchema::PersKtoTypId);
-    accounts->SetLiteral(QStringLiteral("Val_VxPersKtoPersId"), personId);
-    accounts->SetLiteral(QStringLiteral("Val_VxPersKtoTypId"), VxPersKtoTyp::Depot);
+    accounts->SetMadeLiteral(QStringLiteral("Val_VxPersKtoPersId"), personId);
+    accounts->SetMadeLiteral(QStringLiteral("Val_VxPersKtoTypId"), int(VxPersKtoTyp::Depot));
     accounts->AddCondition(PersonsSchema::PersKtoPersId, QStringLiteral("="),
                            QStringLiteral("Val_VxPersKtoPersId"));
     accounts->AddCondition(PersonsSchema::PersKtoTypId, QStringLiteral("="),

@@ -10,13 +10,19 @@
 // shown with the adviser's due follow-ups) under 3 s. Over a link of 20 ms per answer (on
 // MariaDB, in the grown office): the start from "OK" in at most 80 round trips (the commands the
 // program sends that wait for an answer) and under 2 s, a person opened from the person form's
-// list in at most 20 round trips, a changed field of the person saved in at most 10, a new
-// person with an address and a phone saved in at most 20.
+// list in at most 20 round trips, a changed field of the person saved in at most 10, a new person
+// with an address and a phone saved in at most 20, the person window opened from the follow-up
+// form ("Links" > "Person"), a query's result ("Person") and the tool bar in at most 40 each, each
+// evaluation page opened in the chooser in at most 25 (the pension gap's 50) and run in at most
+// 60 (the cover's 90); the time straight to the server printed beside each.
 //
 //   bench_grown_office_forms [rounds]   (default 3)
 #include "GrownOffice.h"
 #include "RoundTrips.h"
 
+#include "CGroupedGrid.h"
+#include "CGroupedGridView.h"
+#include "CSideBar.h"
 #include "Clock.h"
 #include "TFrmVxMain.h"
 #include "VexaroApp.h"
@@ -27,20 +33,29 @@
 #include "evaluations/VxPersLiquiditaet.h"
 #include "evaluations/VxPersRentenberechnungen.h"
 #include "evaluations/VxPersVermoegenPrognosen.h"
+#include "evaluations/forms/EvaluationsForms.h"
+#include "evaluations/forms/TFrmVxPersAuswFrame.h"
+#include "evaluations/forms/TFrmVxPersAuswertungen.h"
+#include "evaluations/forms/TFrmVxPersLiquiditaet.h"
+#include "persons/VxBenutzerWVL.h"
 #include "persons/VxPerson.h"
 #include "persons/forms/PersonsForms.h"
 #include "persons/forms/TFrmVxBenutzerWVL.h"
 #include "persons/forms/TFrmVxPerson.h"
 #include "queries/VxAbfrageRsltMgr.h"
 #include "queries/VxXMLAbfrageMgr.h"
+#include "queries/forms/QueriesForms.h"
 #include "queries/forms/TFrmVxAbfrageErgebnis.h"
+#include "sql/CStmt.h"
 #include "users/CLogin.h"
 
 #include <QApplication>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSqlQuery>
 #include <QTimer>
+#include <QToolButton>
 
 #include <map>
 #include <optional>
@@ -60,6 +75,23 @@ constexpr double StartOverLinkMs = 2000.0;
 constexpr int OpenTrips = 20;
 constexpr int SaveTrips = 10;
 constexpr int NewPersonSaveTrips = 20;
+// The windows beyond a single record over that link: the person window opened from the due
+// follow-ups, a query's result and the tool bar; each evaluation page opened in the chooser (the
+// pension gap's with the person's figures it reads from every contract) and run.
+const std::map<QString, int> WindowTrips{
+    {QStringLiteral("person-from-follow-ups"), 40},
+    {QStringLiteral("person-from-query-result"), 40},
+    {QStringLiteral("person-from-tool-bar"), 40},
+    {QStringLiteral("asset-forecast-page"), 25},
+    {QStringLiteral("liquidity-page"), 25},
+    {QStringLiteral("pension-gap-page"), 50},
+    {QStringLiteral("cover-page"), 25},
+    {QStringLiteral("composition-page"), 25},
+    {QStringLiteral("asset-forecast-page-run"), 60},
+    {QStringLiteral("liquidity-page-run"), 60},
+    {QStringLiteral("cover-page-run"), 90},
+    {QStringLiteral("composition-page-run"), 60},
+};
 
 struct Timings
 {
@@ -490,6 +522,253 @@ void measureQuery(const QString &label, int rounds)
                      serverNs, QueryLimit);
 }
 
+// --- windows opened over the link ---------------------------------------------------------------
+
+// A road measured either through a relay (its round trips and its time at the relay's latency)
+// or straight on the benchmark's own connection (its time only).
+class Meter
+{
+public:
+    explicit Meter(Bench::RelayedConnection *relay) : m_relay(relay) {}
+    Bench::Trips measure(const std::function<void()> &road)
+    {
+        if (m_relay)
+            return m_relay->measure(road);
+        QElapsedTimer t;
+        t.start();
+        road();
+        Bench::Trips trips;
+        trips.ns = t.nsecsElapsed();
+        return trips;
+    }
+
+private:
+    Bench::RelayedConnection *m_relay;
+};
+
+// The program's main window, its menus built and shown, closing without asking; its forms go
+// with it.
+std::unique_ptr<TFrmVxMain> showMainWindow()
+{
+    auto main = std::make_unique<TFrmVxMain>();
+    main->SetCloseConfirmation(false);
+    main->FormCreate();
+    main->show();
+    QCoreApplication::processEvents();
+    return main;
+}
+
+// The person window the road opened, showing the person with the details of the person read,
+// and whatever its showing queued run.
+void waitForPersonWindow(TFrmVxMain &main, int id)
+{
+    TFrmVxPerson *form = nullptr;
+    Bench::waitFor(
+        [&] {
+            form = main.findChild<TFrmVxPerson *>();
+            CClientDataSet *persons = form ? form->PersonTable() : nullptr;
+            return persons && persons->Active() && !persons->IsEmpty() &&
+                   (id <= 0 ||
+                    persons->FieldByName(QStringLiteral("VxPersonId")).AsInteger() == id) &&
+                   form->Addresses()->ReadForCurrentMaster();
+        },
+        "the person window");
+    QCoreApplication::processEvents();
+}
+
+// "Links" > "Person" in the follow-up form ("Wiedervorlagen") on a follow-up of the person (its
+// birthday's: the saves measured before write it anew), the form listing the person's
+// follow-ups.
+Bench::Trips personFromFollowUps(Meter &meter, int id)
+{
+    const std::unique_ptr<TFrmVxMain> main = showMainWindow();
+    auto *followUps = qobject_cast<TFrmVxBenutzerWVL *>(
+        main->CreateChildByClassName(TFrmVxBenutzerWVL::FormClass));
+    followUps->SetRightsApplied(true);
+    followUps->ShowForm();
+    VxBenutzerWVL &table = *followUps->FollowUpTable();
+    CStmt &stmt = *table.Stmt();
+    stmt.SetLiteral(QStringLiteral("Val_VxBenutzerWVLPersId"), id);
+    if (stmt.HasConditions())
+        stmt.AddCondition(QString(), QString(), QString(), StmtCondKind::And);
+    stmt.AddCondition(QStringLiteral("VxBenutzerWVLPersId"), QStringLiteral("="),
+                      QStringLiteral("Val_VxBenutzerWVLPersId"));
+    table.Reopen();
+    QCoreApplication::processEvents();
+    if (table.IsEmpty()) {
+        out() << "no follow-up of person " << id << " is listed" << Qt::endl;
+        std::exit(1);
+    }
+    return meter.measure([&] {
+        followUps->sbrLinks->ClickItem(0, 0);
+        waitForPersonWindow(*main, id);
+    });
+}
+
+// "Person" on the person's row of the saved query "Alle Personen", shown in the result form.
+Bench::Trips personFromQueryResult(Meter &meter, int id)
+{
+    const std::unique_ptr<TFrmVxMain> main = showMainWindow();
+    VxXMLAbfrageMgr model;
+    model.LoadXml(allPersonsDefinition());
+    const QString userColumn = QStringLiteral("BetreuerId");
+    model.PrepareResult(QStringLiteral("VxVwAbfragePersonen"), false, QString(), userColumn);
+    model.RunResult(true, GrownOffice::AdviserId, userColumn);
+    auto *form = qobject_cast<TFrmVxAbfrageErgebnis *>(
+        main->CreateChildByClassName(TFrmVxAbfrageErgebnis::FormClass));
+    form->SetRightsApplied(true);
+    form->ShowForm();
+    form->SetTitle(QStringLiteral("Alle Personen"));
+    form->SetResult(model.ResultManager().ResultTable());
+    form->SetSummaryColumns(Variant());
+    form->SetPersonIdAttribute(QStringLiteral("PersonId"));
+    const CGridNode *row = nullptr;
+    for (const auto &node : form->Grid()->Root()->children)
+        if (form->Grid()->RowValue(0, node->row, QStringLiteral("PersonId")).toInt() == id)
+            row = node.get();
+    if (!row) {
+        out() << "person " << id << " is not in the query's result" << Qt::endl;
+        std::exit(1);
+    }
+    form->GridView()->SelectNode(row);
+    QCoreApplication::processEvents();
+    return meter.measure([&] {
+        form->cmdPerson->click();
+        waitForPersonWindow(*main, id);
+    });
+}
+
+// The tool bar's "Person": the person window over all persons, the first one's details read.
+Bench::Trips personFromToolBar(Meter &meter)
+{
+    const std::unique_ptr<TFrmVxMain> main = showMainWindow();
+    auto *button = main->findChild<QToolButton *>(QStringLiteral("tbtnPerson"));
+    return meter.measure([&] {
+        button->click();
+        waitForPersonWindow(*main, 0);
+    });
+}
+
+// The evaluation pages of the chooser ("Auswertungen") measured, by their captions.
+const QList<std::pair<QString, QString>> EvaluationPages{
+    {QStringLiteral("asset-forecast-page"), QStringLiteral("TFrmVxPersVermPrognose")},
+    {QStringLiteral("liquidity-page"), QStringLiteral("TFrmVxPersLiquiditaet")},
+    {QStringLiteral("pension-gap-page"), QStringLiteral("TFrmVxPersRentenluecke")},
+    {QStringLiteral("cover-page"), QStringLiteral("TFrmVxPersAbsicherung")},
+    {QStringLiteral("composition-page"), QStringLiteral("TFrmVxPersVermoegen")},
+};
+
+// Each evaluation page opened in the chooser of the person (as the person window's link
+// "Auswertungen" opens it), one after the other, and then run: "Auswertung
+// starten/aktualisieren" (the liquidity for this year).
+std::map<QString, Bench::Trips> evaluationPages(Meter &meter, int id)
+{
+    std::map<QString, Bench::Trips> trips;
+    const std::unique_ptr<TFrmVxMain> main = showMainWindow();
+    auto *chooser = qobject_cast<TFrmVxPersAuswertungen *>(
+        main->CreateChildByClassName(QStringLiteral("TFrmVxPersAuswertungen")));
+    chooser->SetRightsApplied(true);
+    chooser->ShowForm();
+    VxPerson &persons = *chooser->PersonTable();
+    persons.Stmt()->SetLiteral(QStringLiteral("Val_VxPersonId"), id);
+    persons.Stmt()->AddCondition(QStringLiteral("VxPersonId"), QStringLiteral("="),
+                                 QStringLiteral("Val_VxPersonId"));
+    persons.Reopen();
+    QCoreApplication::processEvents();
+    for (const auto &[name, className] : EvaluationPages) {
+        const CSideBarItem item = chooser->sbrAusw->FindItem(className);
+        trips[name] = meter.measure([&] {
+            chooser->sbrAusw->ClickItem(item.group, item.index);
+            QCoreApplication::processEvents();
+        });
+        TFrmBase *page = chooser->GetVisibleEvaluationForm();
+        if (!page || page->ClassName() != className) {
+            out() << "the chooser shows no " << className << Qt::endl;
+            std::exit(1);
+        }
+        if (auto *liquidity = qobject_cast<TFrmVxPersLiquiditaet *>(page))
+            liquidity->txtJahr->setText(QString::number(GrownOffice::Today.year()));
+        if (auto *frame = qobject_cast<TFrmVxPersAuswFrame *>(page)) {
+            trips[name + QStringLiteral("-run")] = meter.measure([&] {
+                frame->cmdRefresh->click();
+                QCoreApplication::processEvents();
+            });
+            if (!frame->Evaluated()) {
+                out() << className << " did not run" << Qt::endl;
+                std::exit(1);
+            }
+        }
+    }
+    return trips;
+}
+
+// The windows an adviser opens beyond a single record, over a link of `Latency` per answer and
+// straight to the server: the person window from the follow-up form, from a query's result and
+// from the tool bar, and each evaluation page of the chooser; the worst of the sample persons
+// (the tool bar's once).
+void measureWindowRoads(int persons)
+{
+    const QList<int> ids = samplePersons(persons);
+    // The follow-up form lists the follow-ups of the users it knows: the adviser's row, as a
+    // builder's without role or password, which the first start replaces by its administrator.
+    QSqlQuery q(GetAppManager()->Connection()->Database());
+    Bench::check(q.exec(QStringLiteral("DELETE FROM BsUser WHERE BsUserLogin = '%1' AND "
+                                       "BsUserRoleId IS NULL")
+                            .arg(AdviserLogin)),
+                 q);
+    Bench::check(q.exec(QStringLiteral("INSERT INTO BsUser (BsUserId, BsUserLogin, BsUserName, "
+                                       "BsUserActive, BsUserEmployee) SELECT %1, '%2', "
+                                       "'Berater', 1, 1 FROM DUAL WHERE NOT EXISTS (SELECT 1 "
+                                       "FROM BsUser WHERE BsUserId = %1)")
+                            .arg(GrownOffice::AdviserId)
+                            .arg(AdviserLogin)),
+                 q);
+    q.finish();
+    std::map<QString, Bench::Trips> linked;
+    std::map<QString, Bench::Trips> straight;
+    const auto keepWorst = [](std::map<QString, Bench::Trips> &into, const QString &name,
+                              const Bench::Trips &trips) {
+        auto it = into.find(name);
+        if (it == into.end() || trips.roundTrips() > it->second.roundTrips() ||
+            (trips.roundTrips() == it->second.roundTrips() && trips.ns > it->second.ns))
+            into[name] = trips;
+    };
+    const auto run = [&](bool overLink) {
+        std::map<QString, Bench::Trips> &into = overLink ? linked : straight;
+        // Each road on a session of its own, as a window opened anew.
+        const auto measured = [overLink](const std::function<Bench::Trips(Meter &)> &road) {
+            std::optional<Bench::RelayedConnection> relay;
+            if (overLink)
+                relay.emplace(Latency);
+            Meter meter(relay ? &*relay : nullptr);
+            return road(meter);
+        };
+        for (int id : ids) {
+            keepWorst(into, QStringLiteral("person-from-follow-ups"),
+                      measured([id](Meter &m) { return personFromFollowUps(m, id); }));
+            keepWorst(into, QStringLiteral("person-from-query-result"),
+                      measured([id](Meter &m) { return personFromQueryResult(m, id); }));
+            std::map<QString, Bench::Trips> pages;
+            measured([&pages, id](Meter &m) {
+                pages = evaluationPages(m, id);
+                return Bench::Trips();
+            });
+            for (const auto &[name, trips] : pages)
+                keepWorst(into, name, trips);
+        }
+        keepWorst(into, QStringLiteral("person-from-tool-bar"),
+                  measured([](Meter &m) { return personFromToolBar(m); }));
+    };
+    run(false);
+    run(true);
+    for (const auto &[name, trips] : linked) {
+        out() << "  " << name << " straight to the server: " << straight[name].ns / 1e6 << " ms"
+              << Qt::endl;
+        Bench::tripsGoal(name + QStringLiteral("-round-trips"), trips, Latency,
+                         WindowTrips.at(name));
+    }
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -505,6 +784,10 @@ int main(int argc, char **argv)
     CFixedClock clock(QDateTime(GrownOffice::Today, QTime(8, 0)));
     // The follow-up form the main window opens at start.
     RegisterPersonsForms();
+    // The windows opened beyond a single record: the chooser's evaluation pages, a query's
+    // result.
+    RegisterEvaluationsForms();
+    RegisterQueriesForms();
 
     std::map<QString, Timings> small;
     const GrownOffice::Size smallSize = GrownOffice::smallOffice();
@@ -525,8 +808,10 @@ int main(int argc, char **argv)
         }
         // On the benchmark's connection, before the starts: each start ends with the program's
         // application manager freed.
-        if (mariaDb)
+        if (mariaDb) {
             measureRoundTrips(grownSize.persons);
+            measureWindowRoads(grownSize.persons);
+        }
         const StartTimes start = measureStart(label, mariaDb, rounds);
         grown.ns["start"] = start.ns;
         for (const auto &[what, ns] : grown.ns) {

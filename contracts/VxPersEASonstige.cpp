@@ -457,7 +457,7 @@ void VxPersEASonst::OpenForPerson(int personId, bool includeBeneficiary)
     if (!stmt.FindAttribute(PersId))
         stmt.AddAttribute(PersId, true)->AddItem(StmtItemKind::Column, TableAlias(), PersId);
     const QString value = QStringLiteral("Val_VxPersEASonstPersId");
-    stmt.SetLiteral(value, personId);
+    stmt.SetMadeLiteral(value, personId);
     stmt.AddCondition(PersId, QStringLiteral("="), value);
     Reopen();
     VxPersAssetBasis::OpenForPerson(personId, includeBeneficiary);

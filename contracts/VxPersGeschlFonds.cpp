@@ -956,7 +956,7 @@ void VxPersGFonds::OpenForPerson(int personId, bool includeBeneficiary)
         stmt.AddAttribute(PersPersId, true)
             ->AddItem(StmtItemKind::Column, TableAlias(), PersPersId);
     const QString value = QStringLiteral("Val_VxPersGFondsPersId");
-    stmt.SetLiteral(value, personId);
+    stmt.SetMadeLiteral(value, personId);
     stmt.AddCondition(PersPersId, QStringLiteral("="), value);
     Reopen();
     VxPersAssetBasis::OpenForPerson(personId, includeBeneficiary);

@@ -475,7 +475,7 @@ void VxPersImmobilie::OpenForPerson(int personId, bool includeBeneficiary)
         stmt.AddAttribute(PersImmoPersId, true)
             ->AddItem(StmtItemKind::Column, TableAlias(), PersImmoPersId);
     const QString value = QStringLiteral("Val_VxPersImmoPersId");
-    stmt.SetLiteral(value, personId);
+    stmt.SetMadeLiteral(value, personId);
     stmt.AddCondition(PersImmoPersId, QStringLiteral("="), value);
     Reopen();
     VxPersAssetBasis::OpenForPerson(personId, includeBeneficiary);

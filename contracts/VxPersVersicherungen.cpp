@@ -1017,7 +1017,7 @@ void VxPersVersicherung::OpenForPerson(int personId, bool includeBeneficiary)
         if (!stmt.FindAttribute(column))
             stmt.AddAttribute(column, true)->AddItem(StmtItemKind::Column, TableAlias(), column);
     const QString value = QStringLiteral("Val_VxPersVersPersId");
-    stmt.SetLiteral(value, personId);
+    stmt.SetMadeLiteral(value, personId);
     // In parentheses, so that the OR cannot reach past a fixed condition of the statement.
     stmt.AddCondition(QString(), QString(), QString(), StmtCondKind::Open);
     stmt.AddCondition(VersPersId, QStringLiteral("="), value);

@@ -3,6 +3,7 @@
 #include "CSqlConnection.h"
 #include "VxError.h"
 #include "persons/MasterDataEditorSchema.h"
+#include "sql/CDriverInfo.h"
 #include "sql/CoreSchema.h"
 #include "table/CDbSession.h"
 
@@ -53,6 +54,20 @@ bool isFrameworkTable(const QString &name)
     return name.startsWith(QStringLiteral("Bs"), Qt::CaseInsensitive);
 }
 
+// The table found for the name asked for, if it may serve that use.
+QString checkedUse(const QString &found, const QString &name, DataTableUse use)
+{
+    if (use == DataTableUse::Edited) {
+        if (isFrameworkTable(found) ||
+            found.compare(MasterDataEditorSchema::ConfigTable, Qt::CaseInsensitive) == 0)
+            throw VxError(ProtectedTableText.arg(name));
+    } else if (isFrameworkTable(found) &&
+               found.compare(CoreSchema::TrueFalseTable, Qt::CaseInsensitive) != 0) {
+        throw VxError(ProtectedLookupText.arg(name));
+    }
+    return found;
+}
+
 } // namespace
 
 bool IsPlainIdentifier(const QString &name)
@@ -74,8 +89,14 @@ QString CheckDataTableName(const QString &name, DataTableUse use)
     if (!IsPlainIdentifier(name))
         throw VxError(InvalidNameText.arg(name));
     // The catalogue's own spelling: MariaDB tells table names apart by letter case on Linux,
-    // SQLite does not, and a definition written by hand may differ in case from either.
+    // SQLite does not, and a definition written by hand may differ in case from either. Where
+    // the driver's description has read the catalogue already, the server is not asked again
+    // (a table it did not know then is asked for).
     QString found;
+    connection(); // none raises; a lost session is opened anew before the catalogue is asked
+    if (const CDriverInfo *driver = CDbSession::Current()->DriverInfo())
+        if (const std::optional<QString> known = driver->GetTableName(name))
+            return checkedUse(*known, name, use);
     const QStringList tables = askCatalogue<QStringList>(
         [](const QSqlDatabase &db) { return db.tables(QSql::Tables) + db.tables(QSql::Views); },
         QString());
@@ -89,15 +110,7 @@ QString CheckDataTableName(const QString &name, DataTableUse use)
     }
     if (found.isEmpty())
         throw VxError(UnknownTableText.arg(name));
-    if (use == DataTableUse::Edited) {
-        if (isFrameworkTable(found) ||
-            found.compare(MasterDataEditorSchema::ConfigTable, Qt::CaseInsensitive) == 0)
-            throw VxError(ProtectedTableText.arg(name));
-    } else if (isFrameworkTable(found) &&
-               found.compare(CoreSchema::TrueFalseTable, Qt::CaseInsensitive) != 0) {
-        throw VxError(ProtectedLookupText.arg(name));
-    }
-    return found;
+    return checkedUse(found, name, use);
 }
 
 QString CheckDataColumnName(const QString &table, const QString &column)

@@ -9,11 +9,14 @@
 #include "persons/VxDataIdentifiers.h"
 #include "persons/VxDomainSupport.h"
 #include "persons/VxPreparedRead.h"
+#include "persons/VxReadScope.h"
 #include "sql/CStmt.h"
 #include "sql/CStmtAttribute.h"
 #include "sql/CStmtTable.h"
 #include "table/CNumberCounter.h"
 #include "users/BsUser.h"
+
+#include <QSet>
 
 using namespace ParamSchema;
 
@@ -54,6 +57,40 @@ void addReadStatement(CStmt &stmt, const Variant &name, const Variant &userId)
 int currentUserId()
 {
     return GetAppManager()->GetUserId();
+}
+
+// Every parameter's value for the user by the rule of GetParamValue, with one statement.
+QHash<QString, Variant> readAllParams(int userId)
+{
+    QHash<QString, Variant> values;
+    QSet<QString> own;
+    const auto build = [] {
+        auto stmt = std::make_unique<CStmt>(StmtKind::Select);
+        stmt->SetTable(ParamTable, ParamTable);
+        const QString alias = stmt->Table()->Alias();
+        for (const QString &column : {ParamName, ParamMitarbId, ParamWert})
+            stmt->AddAttribute(column)->AddItem(StmtItemKind::Column, alias, column);
+        stmt->SetLiteral(ValUserId, VxPreparedRead::Arg(0));
+        stmt->AddCondition(ParamMitarbId, QStringLiteral("="), ValUserId);
+        stmt->AddCondition(QString(), QString(), QString(), StmtCondKind::Or);
+        stmt->AddCondition(ParamMitarbId, QString(), QString(), StmtCondKind::IsNull);
+        return stmt;
+    };
+    VxPreparedRead::RunMade(
+        QStringLiteral("VxParam.ReadAll"), build, CMadeValues{userId}, [&](const QSqlQuery &row) {
+            const QString name = row.value(0).toString().toLower();
+            if (own.contains(name))
+                return;
+            const QVariant user = row.value(1);
+            const bool isOwn = !user.isNull() && user.toLongLong() == userId;
+            if (!isOwn && values.contains(name))
+                return;
+            const QVariant value = row.value(2);
+            values.insert(name, value.isNull() ? Variant(QString()) : Variant(value.toString()));
+            if (isOwn)
+                own.insert(name);
+        });
+    return values;
 }
 
 // A number in German notation. The plain forms ("14", "-2,75") are read directly, as
@@ -249,6 +286,7 @@ bool VxParam::IsKeyringParam(const QString &name)
 void VxParam::BeforePostHook()
 {
     CDbTable::BeforePostHook();
+    VxReadScope::Forget();
     if (IsKeyringParam(GetName())) {
         CField &value = FieldByName(ParamWert);
         const QString secret = value.IsNull() ? QString() : value.AsString();
@@ -275,6 +313,12 @@ void VxParam::BeforePostHook()
     Reopen();
     Locate(ParamId, id);
     throw VxAbort();
+}
+
+void VxParam::AfterDeleteHook()
+{
+    CDbTable::AfterDeleteHook();
+    VxReadScope::Forget();
 }
 
 bool VxParam::SaveAsEmployeeRow()
@@ -389,6 +433,9 @@ void VxParam::OnCalcFieldsHook()
 
 Variant GetParamValue(const QString &name, int userId)
 {
+    if (VxReadScope::Active())
+        return VxReadScope::Parameters(userId, [userId] { return readAllParams(userId); })
+            .value(name.toLower(), Var::null());
     // The statement ReadValue builds on a table object, prepared once per connection: a
     // parameter is read wherever a rule depends on one, often inside loops.
     Variant result = Var::null();

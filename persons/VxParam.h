@@ -75,6 +75,7 @@ protected:
     void FieldValidateHook(CField &field) override;
     void AfterEditHook() override;
     void BeforePostHook() override;
+    void AfterDeleteHook() override;
     void OnCalcFieldsHook() override;
 
 private:
@@ -99,7 +100,7 @@ Variant CheckedParamValue(const Variant &value, int type);
 
 // The parameter's value for the user, as VxParam::ReadValue answers it: Null when no row
 // matches, else the value text ("" for a row without value). Read fresh on every call, through
-// a statement prepared once per connection.
+// a statement prepared once per connection; within a VxReadScope as the scope read them.
 Variant GetParamValue(const QString &name, int userId);
 
 // The values of several parameters for the user, by the names asked, each as GetParamValue

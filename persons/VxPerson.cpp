@@ -252,7 +252,7 @@ CDbTable *VxPerson::relationsOfRole(std::unique_ptr<CDbTable> &slot, const QStri
         slot->SetWritesEnabled(false);
         const QString value = QStringLiteral("Val_VxPersBezTyp2");
         ensureColumn(stmt, QStringLiteral("t1"), PersBezTyp2);
-        stmt.SetLiteral(value, GetParamInt(parameter));
+        stmt.SetMadeLiteral(value, GetParamInt(parameter));
         stmt.AddCondition(PersBezTyp2, QStringLiteral("="), value, StmtCondKind::Compare, true);
         AddRelation(slot.get(), PersBezPersId1, PersonId, PersBezTable);
     }
@@ -427,10 +427,10 @@ Money VxPerson::GetLoanBalance()
     return sum;
 }
 
-Money VxPerson::recurringSum(int kind, int year)
+QHash<int, Money> VxPerson::recurringSums(const QList<int> &kinds, int year)
 {
     using namespace MasterDataSchema;
-    Money sum;
+    QHash<int, Money> sums;
     const int personId = GetId();
     // The asset kinds are created by name and skipped when not registered (0 today, while no
     // asset module registers them).
@@ -448,32 +448,43 @@ Money VxPerson::recurringSum(int kind, int year)
         tables.push_back(std::move(table));
     }
     if (assets.empty())
-        return sum;
+        return sums;
+    // The groups of all the kinds with one read, each contract asked per group once.
     std::unique_ptr<CDbTable> groups = CDbTable::CreateForTable(EAGrpTable, false, false);
     groups->SelectAllColumns();
     CStmt &stmt = *groups->Stmt();
-    stmt.SetLiteral(QStringLiteral("Val_VxEASonstGrpArt"), kind);
-    stmt.SetLiteral(QStringLiteral("Val_VxEASonstGrpBUHV"), 1);
-    stmt.AddCondition(EAGrpArt, QStringLiteral("="), QStringLiteral("Val_VxEASonstGrpArt"));
+    CMadeValues arts;
+    for (const int kind : kinds)
+        arts << kind;
+    stmt.SetMadeList(QStringLiteral("Val_VxEASonstGrpArt"), arts);
+    stmt.SetMadeLiteral(QStringLiteral("Val_VxEASonstGrpBUHV"), 1);
+    stmt.AddCondition(EAGrpArt, QStringLiteral("IN"), QStringLiteral("Val_VxEASonstGrpArt"));
     addAnd(stmt);
     stmt.AddCondition(EAGrpBUHV, QStringLiteral("="), QStringLiteral("Val_VxEASonstGrpBUHV"));
     groups->Reopen();
     for (groups->First(); !groups->Eof(); groups->Next()) {
         const int group = FieldInt(*groups, EAGrpId);
+        Money &sum = sums[FieldInt(*groups, EAGrpArt)];
         for (VxPersonAsset *asset : assets)
             sum = sum + asset->GetLiquidityAmount(year, group, true, false);
     }
-    return sum;
+    return sums;
 }
 
 Money VxPerson::GetRecurringIncome(int year)
 {
-    return recurringSum(1, year);
+    return recurringSums({1}, year).value(1);
 }
 
 Money VxPerson::GetRecurringExpenses(int year)
 {
-    return recurringSum(2, year);
+    return recurringSums({2}, year).value(2);
+}
+
+VxPerson::RecurringSums VxPerson::GetRecurringSums(int year)
+{
+    const QHash<int, Money> sums = recurringSums({1, 2}, year);
+    return {sums.value(1), sums.value(2)};
 }
 
 // --- field accessors ---
@@ -829,21 +840,56 @@ void VxPerson::DoBeforeArchivChange()
         markChanged(*assessments);
 }
 
+namespace {
+
+// The texts of a list by id, taken from its rows as they stand.
+QHash<int, QString> textsById(const CDbTable &rows, const QString &id, const QString &text)
+{
+    QHash<int, QString> texts;
+    const int idField = rows.FieldIndex(id);
+    const int textField = rows.FieldIndex(text);
+    if (!rows.Active() || idField < 0 || textField < 0)
+        return texts;
+    for (int row = 0; row < rows.RecordCount(); ++row) {
+        const Variant key = rows.RecordValue(row, idField);
+        const Variant value = rows.RecordValue(row, textField);
+        texts.insert(int(Var::toInt64(key)), Var::isNull(value) ? QString() : value.toString());
+    }
+    return texts;
+}
+
+} // namespace
+
 void VxPerson::loadLookupTexts()
 {
-    if (m_lookupsLoaded)
+    if (m_texts->loaded)
         return;
-    m_lookupsLoaded = true;
-    const auto load = [](const QString &table, const QString &id, const QString &text,
-                         QHash<int, QString> &into) {
+    const auto load = [](const QString &table, const QString &id, const QString &text) {
         std::unique_ptr<CDbTable> rows = CDbTable::CreateForTable(table, false, false);
         rows->SelectAllColumns();
         rows->Reopen();
-        for (rows->First(); !rows->Eof(); rows->Next())
-            into.insert(FieldInt(*rows, id), FieldText(*rows, text));
+        return textsById(*rows, id, text);
     };
-    load(TitelTable, TitelId, TitelBez, m_titleTexts);
-    load(AnredeTable, AnredeId, AnredeBez, m_salutationTexts);
+    m_texts->titles = load(TitelTable, TitelId, TitelBez);
+    m_texts->salutations = load(AnredeTable, AnredeId, AnredeBez);
+    m_texts->loaded = true;
+}
+
+void VxPerson::ShareLookupTexts(VxPerson &other)
+{
+    if (other.m_texts->loaded && !m_texts->loaded)
+        m_texts = other.m_texts;
+    else
+        other.m_texts = m_texts;
+}
+
+void VxPerson::TakeLookupTexts(const CDbTable &titles, const CDbTable &salutations)
+{
+    if (!titles.Active() || !salutations.Active())
+        return;
+    m_texts->titles = textsById(titles, TitelId, TitelBez);
+    m_texts->salutations = textsById(salutations, AnredeId, AnredeBez);
+    m_texts->loaded = true;
 }
 
 QString VxPerson::ConcatName(const QString &title, const QString &last, const QString &first)
@@ -864,7 +910,7 @@ QString VxPerson::ConcatName(const QString &title, const QString &last, const QS
 QString VxPerson::TitleText(int titleId)
 {
     loadLookupTexts();
-    return m_titleTexts.value(titleId);
+    return m_texts->titles.value(titleId);
 }
 
 void VxPerson::ArrangeRowsBy(const Variant &fields, bool descending)
@@ -903,7 +949,7 @@ VxPerson::Names VxPerson::names()
 {
     Names out;
     loadLookupTexts();
-    const QString title = m_titleTexts.value(FieldInt(*this, PersonTitelId));
+    const QString title = m_texts->titles.value(FieldInt(*this, PersonTitelId));
     if (FindField(PersonTitelId) && FindField(PersonName) && FindField(PersonVorname)) {
         const QString last = FieldText(*this, PersonName);
         const QString first = FieldText(*this, PersonVorname);
@@ -912,7 +958,7 @@ VxPerson::Names VxPerson::names()
         out.reverse = prefix + (first.isEmpty() ? QString() : first + u' ') + last;
     }
     if (FindField(PersonTitelId) && FindField(PersonAnredeId)) {
-        out.salutationTitle = m_salutationTexts.value(FieldInt(*this, PersonAnredeId));
+        out.salutationTitle = m_texts->salutations.value(FieldInt(*this, PersonAnredeId));
         if (!title.isEmpty()) {
             if (!out.salutationTitle.isEmpty())
                 out.salutationTitle += u' ';

@@ -85,6 +85,12 @@ public:
     static QString ConcatName(const QString &title, const QString &last, const QString &first);
     // The text of a title (VxTitel) by its id, as the calculated names use it; empty for none.
     QString TitleText(int titleId);
+    // The texts of titles and salutations, which the calculated names need, are read once for
+    // this table and `other` (a window's person tables), by whichever needs them first.
+    void ShareLookupTexts(VxPerson &other);
+    // The texts taken from lists of titles and salutations read already (a window's look-up
+    // lists) instead of reading them.
+    void TakeLookupTexts(const CDbTable &titles, const CDbTable &salutations);
     // The latest date on or before today with the birth date's month and day, counting only
     // years in which that day exists; invalid without a birth date.
     static QDate LastBirthday(const QDate &birthDate, const QDate &today);
@@ -96,6 +102,13 @@ public:
     // cover analysis, summed over the person's contracts of every asset kind.
     Money GetRecurringIncome(int year);
     Money GetRecurringExpenses(int year);
+    // Both, the contracts read once for the two.
+    struct RecurringSums
+    {
+        Money income;
+        Money expenses;
+    };
+    RecurringSums GetRecurringSums(int year);
 
     int GetId() const;
     int GetSalutationId() const;
@@ -170,7 +183,8 @@ private:
     void createBirthdayFollowUps();
     void writeBirthdayFollowUp();
     void checkDeletable();
-    Money recurringSum(int kind, int year);
+    // The sums of the year over the groups of the kinds (1 income, 2 expenses), by kind.
+    QHash<int, Money> recurringSums(const QList<int> &kinds, int year);
 
     bool m_birthdayFollowUps = false;  // PrmGebTagIstWVL at construction
     VxForeignKeyCleanup m_foreignKeys; // a deleted person's mappings to outside sources
@@ -193,9 +207,13 @@ private:
     std::unique_ptr<CDbTable> m_assessments;
     // Texts of titles and salutations by id, read when the table opens: the calculated names
     // of every row (grids calculate rows other than the current one) without a query each.
-    QHash<int, QString> m_titleTexts;
-    QHash<int, QString> m_salutationTexts;
-    bool m_lookupsLoaded = false;
+    struct LookupTexts
+    {
+        QHash<int, QString> titles;
+        QHash<int, QString> salutations;
+        bool loaded = false;
+    };
+    std::shared_ptr<LookupTexts> m_texts = std::make_shared<LookupTexts>();
 };
 
 // Builds the statement of a relation table: the stored rows of VxPersBez and their mirror

@@ -139,6 +139,15 @@ void VxPreparedRead::AddCondition(CStmt &stmt, const QString &alias, const QStri
     stmt.AddCondition(column, op, literal);
 }
 
+void VxPreparedRead::AddMadeCondition(CStmt &stmt, const QString &alias, const QString &column,
+                                      const QString &literal, const CMadeValue &value)
+{
+    if (!stmt.FindAttribute(column))
+        stmt.AddAttribute(column, true)->AddItem(StmtItemKind::Column, alias, column);
+    stmt.SetMadeLiteral(literal, value);
+    stmt.AddCondition(column, QStringLiteral("="), literal);
+}
+
 namespace {
 
 // `alias.column` for conditions only, under the name given.

@@ -53,6 +53,11 @@ public:
     static void AddColumn(CStmt &stmt, const QString &column, const QString &alias);
     static void AddCondition(CStmt &stmt, const QString &alias, const QString &column,
                              const QString &op, const QString &literal, const Variant &value);
+    // The condition `column = literal` the same way, the literal a value the program made (a
+    // key it holds): a read with only such values goes as one text statement where preparing
+    // costs round trips.
+    static void AddMadeCondition(CStmt &stmt, const QString &alias, const QString &column,
+                                 const QString &literal, const CMadeValue &value);
 
     // Keeps the rows of a dated table that hold at a day, one per parent: of each parent's
     // rows (only those with a value in `valueColumn`, when it is named) the highest key among

@@ -7,6 +7,7 @@
 #include "persons/VxFieldAccess.h"
 #include "persons/VxParam.h"
 #include "persons/VxPreparedRead.h"
+#include "persons/VxReadScope.h"
 #include "sql/CStmt.h"
 #include "sql/CStmtAttribute.h"
 #include "sql/CStmtTable.h"
@@ -156,6 +157,13 @@ void VxWhrg::AfterInsertHook()
     SetId(GetNextNumber(WhrgTable, false));
 }
 
+void VxWhrg::BeforePostHook()
+{
+    CDbTable::BeforePostHook();
+    // A code changed here may name the index currency now.
+    VxReadScope::Forget();
+}
+
 double VxWhrg::GetRateAt(const QDate &date)
 {
     double rate = 0.0;
@@ -250,10 +258,12 @@ void VxWhrgKurs::AfterInsertHook()
 
 Variant GetIndexCurrencyId()
 {
-    const Variant code = GetParamValue(QStringLiteral("PrmIdxWhrg"), GetAppManager()->GetUserId());
-    if (Var::isNull(code))
-        return Var::null();
-    return FindCurrencyIdByCode(code.toString());
+    const int user = GetAppManager()->GetUserId();
+    // Every calculator of an evaluation asks it: within a parameter read scope once.
+    return VxReadScope::Remembered(QStringLiteral("IndexCurrencyId/%1").arg(user), [user] {
+        const Variant code = GetParamValue(QStringLiteral("PrmIdxWhrg"), user);
+        return Var::isNull(code) ? Var::null() : FindCurrencyIdByCode(code.toString());
+    });
 }
 
 Money IndexCurrencyToEur(const QDate &date, Money amount)

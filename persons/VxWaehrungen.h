@@ -46,6 +46,7 @@ public:
 
 protected:
     void AfterInsertHook() override;
+    void BeforePostHook() override;
 
 private:
     // Amount times rate over units (into the index currency) or amount over rate times units.

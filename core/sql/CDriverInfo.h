@@ -139,6 +139,14 @@ public:
         Q_UNUSED(tableName)
         return std::nullopt;
     }
+    // The name of a table or view as the database spells it (the spelling asked for where the
+    // database holds that one), where the description reads the catalogue for all tables at
+    // once (GetTableColumns); nothing where it does not, or for a name it did not find then.
+    virtual std::optional<QString> GetTableName(const QString &tableName) const
+    {
+        Q_UNUSED(tableName)
+        return std::nullopt;
+    }
     virtual bool IsLocalServer() const = 0;
     // Whether every statement waits for a server's answer: there a read the program will soon
     // need is best run with those the user waits for anyway (a window's rows as it shows them).

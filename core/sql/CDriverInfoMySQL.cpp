@@ -110,18 +110,36 @@ std::optional<QStringList> CDriverInfoMySQL::GetTableColumns(const QString &tabl
         return std::nullopt;
     if (!m_columns) {
         QHash<QString, QStringList> columns;
+        QHash<QString, QStringList> names;
         const QList<QSqlRecord> rows =
             Select(QStringLiteral("SELECT TABLE_NAME, COLUMN_NAME FROM information_schema.COLUMNS "
                                   "WHERE TABLE_SCHEMA = DATABASE() "
                                   "ORDER BY TABLE_NAME, ORDINAL_POSITION"));
-        for (const QSqlRecord &row : rows)
-            columns[row.value(0).toString().toLower()] << row.value(1).toString();
+        for (const QSqlRecord &row : rows) {
+            const QString table = row.value(0).toString();
+            const QString key = table.toLower();
+            columns[key] << row.value(1).toString();
+            QStringList &spellings = names[key];
+            if (!spellings.contains(table))
+                spellings << table;
+        }
         m_columns = std::move(columns);
+        m_tableNames = std::move(names);
     }
     const auto found = m_columns->constFind(tableName.toLower());
     if (found == m_columns->constEnd() || found->isEmpty())
         return std::nullopt;
     return *found;
+}
+
+std::optional<QString> CDriverInfoMySQL::GetTableName(const QString &tableName) const
+{
+    if (!GetTableColumns(tableName) || !m_tableNames)
+        return std::nullopt;
+    const QStringList spellings = m_tableNames->value(tableName.toLower());
+    if (spellings.isEmpty())
+        return std::nullopt;
+    return spellings.contains(tableName) ? tableName : spellings.first();
 }
 
 CTableFKInfos CDriverInfoMySQL::keysOf(const QString &tableName, bool fromReferencedSide) const

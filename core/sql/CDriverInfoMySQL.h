@@ -32,6 +32,7 @@ public:
     CTableFKInfos GetForeignKeys(const QString &tableName) const override;
     CTableFKInfos GetReferencingKeys(const QString &tableName) const override;
     std::optional<QStringList> GetTableColumns(const QString &tableName) const override;
+    std::optional<QString> GetTableName(const QString &tableName) const override;
     // The primary and the foreign keys and the columns of the whole database are read once
     // each, at the first question about them: information_schema has to look at every table to
     // find the keys that refer to one, the object information asks that for every table at
@@ -42,6 +43,7 @@ public:
         m_foreignKeys.reset();
         m_primaryKeys.reset();
         m_columns.reset();
+        m_tableNames.reset();
     }
     // A socket connection, localhost, a loopback address or this computer's name.
     bool IsLocalServer() const override;
@@ -144,4 +146,7 @@ private:
     mutable std::optional<QHash<QString, QVariantList>> m_primaryKeys;
     // The columns in their order, by table or view name in lower case.
     mutable std::optional<QHash<QString, QStringList>> m_columns;
+    // Read with them: the spellings of each such name (a server that tells names apart by
+    // letter case may hold more than one).
+    mutable std::optional<QHash<QString, QStringList>> m_tableNames;
 };

@@ -370,7 +370,8 @@ public:
     // by this table. Key columns: a name or an array of names, paired by position.
     CDbTable *AddRelatedTable(const QString &className, const Variant &detailKeys,
                               const Variant &masterKeys, const QString &tableName);
-    // Relates a table object that stays owned by its creator.
+    // Relates a table object that stays owned by its creator. The detail is read at once
+    // where this table shows a row, else with its first row.
     void AddRelation(CDbTable *detail, const Variant &detailKeys, const Variant &masterKeys,
                      const QString &name);
     // For a run over many rows of this table that reads details of each row, and details of
@@ -393,6 +394,10 @@ public:
     static void MakeFieldValues(const Variant &names, const Variant &values,
                                 CDbTableFieldValues &list);
     void SortBy(const Variant &fields, bool descending = false);
+    // Reads the table with its rows in the order SortBy gives them, in one read: sorted by the
+    // server where the statement can sort by the fields, else read and sorted here. (A table
+    // read and then sorted by the server is read twice: the sort reads it again.)
+    void OpenSortedBy(const Variant &fields, bool descending = false);
     // Sorts the rows in memory and goes to the first row, which the table then tells as any
     // move to another row (details, AfterScroll): a window follows the row its list highlights.
     void SortLocally(const Variant &fields, bool descending = false);

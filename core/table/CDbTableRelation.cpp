@@ -111,7 +111,9 @@ void CDbTable::AddRelation(CDbTable *detail, const Variant &detailKeys, const Va
         relation->Conditions.push_back({masters[i], details[i]});
     detail->m_masterRelation = relation.get();
     m_relations.push_back(std::move(relation));
-    if (Active())
+    // A table open without a row (a table object has its fields so) has nothing the detail
+    // could show: it is read with the table's first row, not for none now.
+    if (Active() && (IsEditing() || !IsEmpty()))
         refreshRelation(*m_relations.back());
 }
 

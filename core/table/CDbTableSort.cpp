@@ -109,6 +109,23 @@ void CDbTable::SortBy(const Variant &fields, bool descending)
     m_sortDescending = descending;
 }
 
+void CDbTable::OpenSortedBy(const Variant &fields, bool descending)
+{
+    const QStringList names = variantNames(fields);
+    bool serverSorts = !names.isEmpty() && !IsEditing() && !m_inTransaction &&
+                       !m_tableName.isEmpty() && m_stmt && m_stmt->Table();
+    for (const QString &name : names)
+        serverSorts = serverSorts && m_stmt->FindAttribute(name);
+    if (serverSorts) {
+        // The sort reads the table, in the server's order.
+        SortBy(fields, descending);
+        return;
+    }
+    // Fields the statement cannot sort by (a calculated name) are sorted here once read.
+    Reopen();
+    SortLocally(fields, descending);
+}
+
 // Rows the server sorted for SortBy are put into the order of the table's own comparison as
 // they are loaded: servers collate texts their own way (SQLite by bytes, so "Birne" before
 // "apfel"; MariaDB without regard to case or accents), and FindSortedPosition, the forms and

@@ -323,16 +323,16 @@ const TFrmVxPersAbsicherung::PersonValues &TFrmVxPersAbsicherung::ValuesOf(qint6
     values.id = personId;
     const QString value = QStringLiteral("Val_VxPersonId");
     m_valuePerson->ClearConditions();
-    m_valuePerson->Stmt()->SetLiteral(value, personId);
+    m_valuePerson->Stmt()->SetMadeLiteral(value, personId);
     AddAndCondition(*m_valuePerson->Stmt(), PersonsSchema::PersonId, QStringLiteral("="), value);
     m_valuePerson->Reopen();
     if (!m_valuePerson->IsEmpty()) {
         const QDate today = Clock::Today();
         const int year = today.year();
         values.loans = m_valueCurrency->FromIndex(today, m_valuePerson->GetLoanBalance());
-        values.income = m_valueCurrency->FromIndex(today, m_valuePerson->GetRecurringIncome(year));
-        values.expenses =
-            m_valueCurrency->FromIndex(today, m_valuePerson->GetRecurringExpenses(year));
+        const VxPerson::RecurringSums recurring = m_valuePerson->GetRecurringSums(year);
+        values.income = m_valueCurrency->FromIndex(today, recurring.income);
+        values.expenses = m_valueCurrency->FromIndex(today, recurring.expenses);
     }
     return *m_personValues.insert(at, values);
 }

@@ -12,6 +12,7 @@
 #include "evaluations/forms/VxCharts.h"
 #include "persons/CurrencySchema.h"
 #include "persons/VxPerson.h"
+#include "persons/VxReadScope.h"
 #include "persons/VxWaehrungen.h"
 #include "persons/forms/PersonJoins.h"
 #include "print/CPrintDocument.h"
@@ -104,9 +105,10 @@ TFrmVxPersAnlagen::TFrmVxPersAnlagen(QWidget *owner) : TFrmVxPersAuswBasis(owner
     JoinStandardAddress(*m_persons->Stmt(), m_persons->TableAlias(), false);
     m_persons->LoadFieldDefs();
     m_lookup = new VxPerson(this);
-    m_lookup->Reopen();
-    m_lookup->SortLocally(VxPerson::ConcatedName);
+    m_persons->ShareLookupTexts(*m_lookup);
+    OpenPersonLookup(*m_lookup);
     m_totals = new VxPerson(this);
+    m_totals->ShareLookupTexts(*m_persons);
     for (const QString &name : {InvAmount, CurrAmount, Depts, Deposit})
         m_totals->AddCalcColumn(name, CFieldType::Bcd, 18, 2);
     m_totals->LoadFieldDefs();
@@ -177,12 +179,8 @@ TFrmVxPersAnlagen::TFrmVxPersAnlagen(QWidget *owner) : TFrmVxPersAuswBasis(owner
     connect(m_view, &CGroupedGridView::focusedNodeChanged, this,
             [this](const CGridNode *node) { grdAnlagenBeforeFocusNode(node); });
 
-    for (int r = 0; r < m_lookup->RecordCount(); ++r)
-        cboPerson->addItem(
-            m_lookup->RecordValue(r, m_lookup->FieldIndex(VxPerson::ConcatedName)).toString(),
-            m_lookup->RecordValue(r, m_lookup->FieldIndex(PersonId)));
     // No person until one is searched or chosen.
-    cboPerson->setCurrentIndex(-1);
+    FillPersonBox();
     FillCurrencyList();
     LoadColumnLayout();
 
@@ -307,6 +305,8 @@ void TFrmVxPersAnlagen::RunOverview()
 {
     if (!PersonsUsable() || !m_currencies->Active() || m_currencies->IsEmpty())
         return;
+    // Each contract of every kind asks the same parameters: read once for the run.
+    const VxReadScope reads;
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
     m_overview->DisableControls();
     m_running = true;
@@ -378,16 +378,23 @@ void TFrmVxPersAnlagen::CalcFields(CClientDataSet &dataSet)
     dataSet.FieldByName(Depts).SetValue(Var::fromMoney(s.debts));
 }
 
+void TFrmVxPersAnlagen::FillPersonBox()
+{
+    TFrmVxPersAuswBasis::FillPersonBox(*cboPerson, *m_lookup,
+                                       PersonsUsable() ? m_persons->GetId() : 0);
+}
+
 void TFrmVxPersAnlagen::AfterOpen(CClientDataSet &dataSet)
 {
     TFrmVxPersAuswBasis::AfterOpen(dataSet);
     // A search that finds nobody leaves nobody chosen.
     if (&dataSet == m_persons && !PersonsUsable())
         cboPerson->setCurrentIndex(-1);
-    // The chooser restricts the lookup table to its person: the main person table follows it
-    // on its next open.
+    // The chooser restricts the lookup table to its person: the box lists what it holds now,
+    // and the main person table follows it on its next open.
     if (&dataSet != m_lookup)
         return;
+    FillPersonBox();
     const CStmt &lookup = *m_lookup->Stmt();
     if (!lookup.FindAttribute(QStringLiteral("Val_VxPersonId")) || m_lookup->IsEmpty())
         return;

@@ -104,6 +104,8 @@ public:
 private:
     void BuildGrid();
     void FillGrid();
+    // The person box lists the look-up table's persons, the person shown chosen.
+    void FillPersonBox();
     void FillCurrencyList();
     QString CurrencyCode() const;
     void WriteOverviewNodes(QDomElement &body, const CGridNode &parent, int level);

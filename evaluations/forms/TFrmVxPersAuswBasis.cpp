@@ -5,6 +5,7 @@
 #include "VxCleanupGuard.h"
 #include "app/CAppManager.h"
 #include "evaluations/forms/TFrmVxBezTypAuswahl.h"
+#include "persons/PersonsSchema.h"
 #include "persons/VxDomainSupport.h"
 #include "persons/VxParam.h"
 #include "persons/VxPerson.h"
@@ -15,6 +16,7 @@
 #include "sql/CStmtCondition.h"
 #include "support/CNamedRegistry.h"
 
+#include <QComboBox>
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -28,6 +30,9 @@ CNamedRegistry<TFrmVxPersAuswBasis::ParameterChoices> &ChoicesRegistry()
     static CNamedRegistry<TFrmVxPersAuswBasis::ParameterChoices> registry;
     return registry;
 }
+
+// The hosted creations under way (forms live on the application's thread only).
+int hostedCreations = 0;
 
 } // namespace
 
@@ -167,7 +172,35 @@ std::pair<VxPerson *, VxPerson *> TFrmVxPersAuswBasis::BrowsePersons()
     JoinStandardAddress(*persons->Stmt(), persons->TableAlias(), false);
     persons->LoadFieldDefs();
     auto *lookup = new VxPerson(this);
-    lookup->Reopen();
-    lookup->SortLocally(VxPerson::ConcatedName);
+    persons->ShareLookupTexts(*lookup);
+    OpenPersonLookup(*lookup);
     return {persons, lookup};
+}
+
+void TFrmVxPersAuswBasis::OpenPersonLookup(VxPerson &lookup)
+{
+    if (hostedCreations > 0)
+        return;
+    lookup.Reopen();
+    lookup.SortLocally(VxPerson::ConcatedName);
+}
+
+void TFrmVxPersAuswBasis::FillPersonBox(QComboBox &box, const VxPerson &lookup, int shownPersonId)
+{
+    box.clear();
+    const int name = lookup.FieldIndex(VxPerson::ConcatedName);
+    const int id = lookup.FieldIndex(PersonsSchema::PersonId);
+    for (int r = 0; r < lookup.RecordCount(); ++r)
+        box.addItem(lookup.RecordValue(r, name).toString(), lookup.RecordValue(r, id));
+    box.setCurrentIndex(shownPersonId > 0 ? box.findData(shownPersonId) : -1);
+}
+
+TFrmVxPersAuswBasis::HostedCreation::HostedCreation()
+{
+    ++hostedCreations;
+}
+
+TFrmVxPersAuswBasis::HostedCreation::~HostedCreation()
+{
+    --hostedCreations;
 }

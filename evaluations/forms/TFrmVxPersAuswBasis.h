@@ -12,6 +12,7 @@
 class CDbTable;
 class CStmt;
 class CGroupedGrid;
+class QComboBox;
 
 // The related persons an evaluation includes besides its person.
 struct RPersAuswRelations
@@ -68,6 +69,19 @@ public:
                                      Variant &charts, const QString &baseName,
                                      const RPersAuswRelations &relations);
 
+    // While one lives (the chooser creating the form it shows), the evaluation forms created
+    // are for a host that restricts their person table (GetPersonTable) to its person and reads
+    // it then: their look-up of every person is not read before (50,000 persons of an office,
+    // read and dropped). A form opened on its own lists every person.
+    class HostedCreation
+    {
+    public:
+        HostedCreation();
+        ~HostedCreation();
+        HostedCreation(const HostedCreation &) = delete;
+        HostedCreation &operator=(const HostedCreation &) = delete;
+    };
+
     // Whether charts and spreadsheet files can be made: the spreadsheet writer is part of the
     // program, so always.
     static bool IsSpreadsheetAvailable() { return true; }
@@ -96,6 +110,12 @@ protected:
     // For a form over the persons that never edits them: search and browse rights only, the
     // overview's person columns and the person's name as caption; the person table (with its
     // standard address, fields loaded, not opened) and the lookup list of every person sorted
-    // by name, both owned by the form.
+    // by name (OpenPersonLookup), both owned by the form.
     std::pair<VxPerson *, VxPerson *> BrowsePersons();
+    // Opens the look-up list with every person sorted by name, unless the form is created for
+    // a host (HostedCreation): that reads it for its person.
+    static void OpenPersonLookup(VxPerson &lookup);
+    // The person box lists the look-up list's persons by name (the key as item data), the
+    // person shown (0: none) chosen.
+    static void FillPersonBox(QComboBox &box, const VxPerson &lookup, int shownPersonId);
 };

@@ -12,6 +12,7 @@
 #include "persons/PersonsSchema.h"
 #include "persons/VxDomainSupport.h"
 #include "persons/VxPerson.h"
+#include "persons/VxReadScope.h"
 #include "persons/VxWaehrungen.h"
 #include "persons/forms/PersonJoins.h"
 #include "sql/CStmt.h"
@@ -57,6 +58,7 @@ TFrmVxPersAuswFrame::TFrmVxPersAuswFrame(QWidget *owner, const QList<PersonSum> 
     m_relationTypes = Var::null();
     std::tie(m_persons, m_lookup) = BrowsePersons();
     m_gridPersons = new VxPerson(this);
+    m_gridPersons->ShareLookupTexts(*m_persons);
     for (const PersonSum &sum : m_personSums)
         m_gridPersons->AddCalcColumn(sum.first, CFieldType::Bcd, 18, 2);
     m_gridPersons->LoadFieldDefs();
@@ -124,12 +126,8 @@ TFrmVxPersAuswFrame::~TFrmVxPersAuswFrame() = default;
 
 void TFrmVxPersAuswFrame::FillPersonBox()
 {
-    cboPerson->clear();
-    const int name = m_lookup->FieldIndex(VxPerson::ConcatedName);
-    const int id = m_lookup->FieldIndex(FramePersonId);
-    for (int r = 0; r < m_lookup->RecordCount(); ++r)
-        cboPerson->addItem(m_lookup->RecordValue(r, name).toString(), m_lookup->RecordValue(r, id));
-    cboPerson->setCurrentIndex(PersonsUsable() ? cboPerson->findData(m_persons->GetId()) : -1);
+    TFrmVxPersAuswBasis::FillPersonBox(*cboPerson, *m_lookup,
+                                       PersonsUsable() ? m_persons->GetId() : 0);
 }
 
 void TFrmVxPersAuswFrame::AfterOpen(CClientDataSet &dataSet)
@@ -236,6 +234,8 @@ void TFrmVxPersAuswFrame::RunEvaluation()
 {
     if (!PersonsUsable() || !m_currencies->Active() || m_currencies->IsEmpty() || !CanRun())
         return;
+    // Each contract of every kind asks the same parameters: read once for the run.
+    const VxReadScope reads;
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
     m_evaluation->DisableControls();
     m_quiet = true;

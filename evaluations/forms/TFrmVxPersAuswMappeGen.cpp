@@ -255,12 +255,8 @@ bool TFrmVxPersAuswMappeGen::PersonsUsable() const
 
 void TFrmVxPersAuswMappeGen::FillPersonBox()
 {
-    cboPerson->clear();
-    const int name = m_lookup->FieldIndex(VxPerson::ConcatedName);
-    const int id = m_lookup->FieldIndex(PersonsSchema::PersonId);
-    for (int r = 0; r < m_lookup->RecordCount(); ++r)
-        cboPerson->addItem(m_lookup->RecordValue(r, name).toString(), m_lookup->RecordValue(r, id));
-    cboPerson->setCurrentIndex(PersonsUsable() ? cboPerson->findData(m_persons->GetId()) : -1);
+    TFrmVxPersAuswBasis::FillPersonBox(*cboPerson, *m_lookup,
+                                       PersonsUsable() ? m_persons->GetId() : 0);
 }
 
 void TFrmVxPersAuswMappeGen::FillFolderBox()
@@ -809,6 +805,14 @@ void TFrmVxPersAuswMappeGen::cmdUebernehmenClick()
 }
 
 // --- overrides ---
+
+void TFrmVxPersAuswMappeGen::AfterOpen(CClientDataSet &dataSet)
+{
+    TFrmVxPersAuswBasis::AfterOpen(dataSet);
+    // The chooser or a search filters the lookup list: the box lists what it holds now.
+    if (&dataSet == m_lookup && cboPerson)
+        FillPersonBox();
+}
 
 void TFrmVxPersAuswMappeGen::AfterScroll(CClientDataSet &dataSet)
 {

@@ -120,6 +120,7 @@ public:
     void SetValuePicker(ValuePicker picker) { m_valuePicker = std::move(picker); }
 
     // --- overrides of the form ---
+    void AfterOpen(CClientDataSet &dataSet) override;
     void AfterScroll(CClientDataSet &dataSet) override;
     void BeforeOpen(CClientDataSet &dataSet) override;
     void ChildFormClosed(TFrmBase *child, int reason) override;

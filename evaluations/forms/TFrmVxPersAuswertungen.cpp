@@ -10,6 +10,7 @@
 #include "persons/PersonsSchema.h"
 #include "persons/VxParam.h"
 #include "persons/VxPerson.h"
+#include "persons/VxReadScope.h"
 #include "persons/forms/PersonJoins.h"
 #include "sql/CStmt.h"
 #include "users/UserSchema.h"
@@ -220,14 +221,20 @@ void TFrmVxPersAuswertungen::sbrAuswItemClick(const CSideBarItem &item)
         return;
     }
     const QString className = item.data.toString();
+    // The page made, shown and pointed at the person asks its parameters once each.
+    const VxReadScope reads;
     TFrmBase *form = FindEvaluationForm(className);
     if (!form) {
         const bool suspended = LayoutSuspended();
         SetLayoutSuspended(true);
         const auto restore = MakeCleanupGuard([suspended] { SetLayoutSuspended(suspended); });
         // An unknown class gives the message that the function is not available, and none.
-        // The shown evaluation stays as it is then.
-        form = OpenFormByClassName(className, true, CFormStyle::Normal);
+        // The shown evaluation stays as it is then. The form's person list is read for the
+        // person shown here (SyncPerson), not for every person before.
+        {
+            const TFrmVxPersAuswBasis::HostedCreation hosted;
+            form = OpenFormByClassName(className, true, CFormStyle::Normal);
+        }
         if (!form) {
             markShownEvaluation();
             return;
@@ -275,7 +282,7 @@ void TFrmVxPersAuswertungen::SyncPerson()
         return;
     persons->ClearConditions();
     CStmt &stmt = *persons->Stmt();
-    stmt.SetLiteral(QStringLiteral("Val_VxPersonId"), person);
+    stmt.SetMadeLiteral(QStringLiteral("Val_VxPersonId"), person);
     TFrmVxPersAuswBasis::AddAndCondition(stmt, PersonsSchema::PersonId, QStringLiteral("="),
                                          QStringLiteral("Val_VxPersonId"));
     persons->Reopen();

@@ -13,6 +13,7 @@
 #include "persons/VxDomainSupport.h"
 #include "persons/VxParam.h"
 #include "persons/VxPerson.h"
+#include "persons/VxReadScope.h"
 #include "persons/VxWaehrungen.h"
 #include "persons/forms/PersonJoins.h"
 #include "print/CPrintDocument.h"
@@ -295,13 +296,8 @@ TFrmVxPersRentenluecke::Options TFrmVxPersRentenluecke::StepOptions() const
 
 void TFrmVxPersRentenluecke::FillPersonBox()
 {
-    cboPerson->clear();
-    const int name = m_lookup->FieldIndex(VxPerson::ConcatedName);
-    const int id = m_lookup->FieldIndex(PersonIdColumn);
-    for (int r = 0; r < m_lookup->RecordCount(); ++r)
-        cboPerson->addItem(m_lookup->RecordValue(r, name).toString(), m_lookup->RecordValue(r, id));
     const bool shown = m_persons->Active() && !m_persons->IsEmpty() && !m_persons->QueryMode();
-    cboPerson->setCurrentIndex(shown ? cboPerson->findData(m_persons->GetId()) : -1);
+    TFrmVxPersAuswBasis::FillPersonBox(*cboPerson, *m_lookup, shown ? m_persons->GetId() : 0);
 }
 
 CDbTable *TFrmVxPersRentenluecke::GetPersonTable()
@@ -355,6 +351,8 @@ void TFrmVxPersRentenluecke::AfterScroll(CClientDataSet &dataSet)
 
 void TFrmVxPersRentenluecke::RunStep(const std::function<void()> &step)
 {
+    // Each contract of every kind asks the same parameters: read once for the step.
+    const VxReadScope reads;
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
     const auto restore = MakeCleanupGuard([] { QGuiApplication::restoreOverrideCursor(); });
     // What is still typed in an edit is part of the input.

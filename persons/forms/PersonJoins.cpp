@@ -18,7 +18,9 @@ std::unique_ptr<CStmt> standardRows(const QString &table, const QString &innerAl
     rows->SelectAllColumns();
     CStmt &stmt = *rows->Stmt();
     const QString literal = QStringLiteral("Val_") + flagColumn;
-    stmt.SetLiteral(literal, 1);
+    // The program's own flag: a read of the persons with nothing else bound goes as one text
+    // statement where preparing costs round trips.
+    stmt.SetMadeLiteral(literal, true);
     stmt.AddCondition(flagColumn, QStringLiteral("="), literal);
     return stmt.Copy();
 }

@@ -91,11 +91,7 @@ std::unique_ptr<CDbTable> openList(const QString &table, const QString &sortColu
 {
     std::unique_ptr<CDbTable> list = CDbTable::CreateForTable(table, true, true);
     list->SelectAllColumns(true);
-    // Sorting by a column of the statement opens the table with the server's order: one
-    // select instead of an unsorted one before it.
-    if (!list->Stmt()->FindAttribute(sortColumn))
-        list->Reopen();
-    list->SortBy(sortColumn);
+    list->OpenSortedBy(sortColumn);
     return list;
 }
 
@@ -838,7 +834,7 @@ void TFrmVxBenutzerWVL::sbrLinksItemClick(const CSideBarItem &item)
             return;
         persons->ClearConditions();
         CStmt &stmt = *persons->Stmt();
-        stmt.SetLiteral(QStringLiteral("Val_PersonId"), personId);
+        stmt.SetMadeLiteral(QStringLiteral("Val_PersonId"), personId);
         addAnd(stmt);
         stmt.AddCondition(PersonsSchema::PersonId, QStringLiteral("="),
                           QStringLiteral("Val_PersonId"));

@@ -177,8 +177,7 @@ std::unique_ptr<CDbTable> TFrmVxPerson::CreateList(const QString &table, const Q
 {
     std::unique_ptr<CDbTable> list = CDbTable::CreateForTable(table, true, true);
     list->SelectAllColumns(true);
-    list->Reopen();
-    list->SortBy(sortColumn);
+    list->OpenSortedBy(sortColumn);
     return list;
 }
 
@@ -201,8 +200,10 @@ void TFrmVxPerson::CreateLookupTables()
 
     m_advisers = std::make_unique<BsUser>();
     CStmt &users = *m_advisers->Stmt();
-    users.SetLiteral(QStringLiteral("Val_BsUserEmployee"), 1);
-    users.SetLiteral(QStringLiteral("Val_BsUserActive"), 1);
+    // The program's own flags and keys: the list is read with one text statement where
+    // preparing costs round trips.
+    users.SetMadeLiteral(QStringLiteral("Val_BsUserEmployee"), true);
+    users.SetMadeLiteral(QStringLiteral("Val_BsUserActive"), true);
     users.AddCondition(QStringLiteral("BsUserEmployee"), QStringLiteral("="),
                        QStringLiteral("Val_BsUserEmployee"));
     users.AddCondition(QString(), QString(), QString(), StmtCondKind::And);
@@ -210,18 +211,19 @@ void TFrmVxPerson::CreateLookupTables()
                        QStringLiteral("Val_BsUserActive"));
     CAppCurrentUser *user = GetAppManager()->GetUser();
     if (m_restrictToUser && user && user->UserId() > 0 && user->UserEmployee() != 0) {
-        users.SetLiteral(QStringLiteral("Val_BsUserId"), user->UserId());
+        users.SetMadeLiteral(QStringLiteral("Val_BsUserId"), user->UserId());
         users.AddCondition(QString(), QString(), QString(), StmtCondKind::And);
         users.AddCondition(QStringLiteral("BsUserId"), QStringLiteral("="),
                            QStringLiteral("Val_BsUserId"));
     }
-    m_advisers->Reopen();
-    m_advisers->SortBy(UserConcatedName);
+    m_advisers->OpenSortedBy(UserConcatedName);
 
     m_salutations = CreateList(AnredeTable, AnredeBez);
     m_countries = CreateList(LandTable, LandBez);
     m_propertyRegimes = CreateList(GueterstandTable, GueterstandBez);
     m_titles = CreateList(TitelTable, TitelBez);
+    // The person's calculated names show the texts of the lists just read.
+    m_person->TakeLookupTexts(*m_titles, *m_salutations);
     m_familyStatus = CreateList(FamStandTable, FamStandBez);
     m_priorities = CreateList(PrioTable, PrioBez);
     m_documentKinds = CreateList(AusweisArtTable, AusweisArtBez);
@@ -232,8 +234,7 @@ void TFrmVxPerson::CreateLookupTables()
     m_banks = CDbTable::CreateForTable(PersonsSchema::BankTable, true, true);
     m_banks->SelectAllColumns(true);
     m_banks->Stmt()->AddCondition(BankBLZ, QString(), QString(), StmtCondKind::IsNotNull, true);
-    m_banks->Reopen();
-    m_banks->SortBy(Variant(QVariantList{BankBLZ, BankId}));
+    m_banks->OpenSortedBy(Variant(QVariantList{BankBLZ, BankId}));
 
     m_relationKinds = CreateList(BezTypTable, BezTypBez);
     m_sonstTyp = std::make_unique<VxSonstTyp>();
@@ -570,8 +571,7 @@ void TFrmVxPerson::BuildLayout()
             this, [this] { srcSonstTypDataChange(); }, ErrorDisplay::Deferred);
     });
 
-    m_sonstTyp->Reopen();
-    m_sonstTyp->SortBy(SonstTypBez);
+    m_sonstTyp->OpenSortedBy(SonstTypBez);
 }
 
 QWidget *TFrmVxPerson::BuildHeader()
@@ -768,7 +768,7 @@ void TFrmVxPerson::OpenPerson(int personId)
     m_initialLoadPending = false;
     CStmt &stmt = *m_person->Stmt();
     m_person->ClearConditions();
-    stmt.SetLiteral(ValPersonId, personId);
+    stmt.SetMadeLiteral(ValPersonId, personId);
     if (stmt.HasConditions())
         stmt.AddCondition(QString(), QString(), QString(), StmtCondKind::And);
     stmt.AddCondition(PersonId, QStringLiteral("="), ValPersonId);
@@ -805,6 +805,9 @@ void TFrmVxPerson::AfterOpen(CClientDataSet &dataSet)
 {
     TFrmBase::AfterOpen(dataSet);
     if (&dataSet == m_person) {
+        // A caller that opened the person table on its person (a link) has made the first
+        // listing moot: the person and the details are not read once more.
+        m_initialLoadPending = false;
         HookJoinedFields();
         SetJoinedFieldsReadOnly(!PersonEditable());
     }
@@ -1248,7 +1251,7 @@ void TFrmVxPerson::grdVerknuepfungenEditButtonClick()
         CStmt &stmt = *form->m_person->Stmt();
         form->m_initialLoadPending = false;
         form->m_person->ClearConditions();
-        stmt.SetLiteral(ValParentId, related);
+        stmt.SetMadeLiteral(ValParentId, related);
         if (stmt.HasConditions())
             stmt.AddCondition(QString(), QString(), QString(), StmtCondKind::And);
         stmt.AddCondition(PersonId, QStringLiteral("="), ValParentId);

@@ -429,7 +429,7 @@ void TFrmVxAbfrageErgebnis::OpenPerson()
     auto *person = qobject_cast<CDbTable *>(form->CurrentSource()->DataSet());
     if (!person || person->TableName().compare(PersonTable, Qt::CaseInsensitive) != 0)
         return;
-    person->Stmt()->SetLiteral(QStringLiteral("Val_PersonId"), Var::toInt64(id));
+    person->Stmt()->SetMadeLiteral(QStringLiteral("Val_PersonId"), Var::toInt64(id));
     person->Stmt()->AddCondition(PersonId, QStringLiteral("="), QStringLiteral("Val_PersonId"));
     person->Reopen();
 }

@@ -61,6 +61,26 @@ void appendKunde(CDbTable &t, int id, const QString &name)
     t.Post();
 }
 
+// The customers with the calculated column "Kennung" (the key negated), counting its reads.
+class CountedKunde : public CDbTable
+{
+public:
+    CountedKunde()
+    {
+        InitForTable(Kunde, false, false);
+        AddCalcColumn(QStringLiteral("Kennung"), CFieldType::Integer);
+        SelectAllColumns(false);
+    }
+    int reads = 0;
+
+protected:
+    void AfterOpenHook() override { ++reads; }
+    void OnCalcFieldsHook() override
+    {
+        FieldByName(QStringLiteral("Kennung")).SetValue(-FieldByName("KdId").AsInteger());
+    }
+};
+
 QString errorOf(const std::function<void()> &action)
 {
     try {
@@ -162,6 +182,8 @@ private slots:
     void readingOperations();
     void sortByServerOrLocally_data() { VxTestDatabases::addRows(); }
     void sortByServerOrLocally();
+    void openSortedReadsOnce_data();
+    void openSortedReadsOnce();
     void changeLogStates();
     void archivedRowsHiddenAndGuarded();
 };
@@ -551,6 +573,48 @@ void TestCDbTableSql::sortByServerOrLocally()
     t->SortBy("Kennung");
     QVERIFY(t->Sorted());
     QCOMPARE(t->SortFields().toString(), QStringLiteral("Kennung"));
+}
+
+void TestCDbTableSql::openSortedReadsOnce_data()
+{
+    QTest::addColumn<QString>("dbKind");
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<bool>("byServer");
+    QTest::addColumn<QVariantList>("ids");
+    for (const QString &kind : VxTestDatabases::availableKinds()) {
+        QTest::addRow("%s: a column of the statement", qPrintable(kind))
+            << kind << "KdName" << true << QVariantList{2LL, 3LL, 1LL};
+        QTest::addRow("%s: a calculated column", qPrintable(kind))
+            << kind << "Kennung" << false << QVariantList{3LL, 2LL, 1LL};
+    }
+}
+
+// A list opened in its order is read once: by the server in that order, or read and sorted
+// here; a table that was open already is read again.
+void TestCDbTableSql::openSortedReadsOnce()
+{
+    QFETCH(QString, dbKind);
+    QFETCH(QString, field);
+    QFETCH(bool, byServer);
+    QFETCH(QVariantList, ids);
+    VxTestAppDatabase app(dbKind, {testSchema()});
+    {
+        auto t = openKunde();
+        appendKunde(*t, 1, "Zander");
+        appendKunde(*t, 2, "Abel");
+        appendKunde(*t, 3, "Moser");
+    }
+    CountedKunde list;
+    list.OpenSortedBy(field);
+    QCOMPARE(list.reads, 1);
+    QCOMPARE(list.GetFieldValues("KdId").toList(), ids);
+    QCOMPARE(list.Stmt()->Sorts().size(), size_t(byServer ? 1 : 0));
+    QVERIFY(list.Sorted());
+
+    QVERIFY(app.exec({"INSERT INTO TstKunde (KdId, KdName, KdAktiv) VALUES (4, 'Berg', 1)"}));
+    list.OpenSortedBy(field);
+    QCOMPARE(list.reads, 2);
+    QCOMPARE(list.RecordCount(), 4);
 }
 
 void TestCDbTableSql::changeLogStates()

@@ -109,6 +109,8 @@ private slots:
     void openingReadsEmptyDetailOnce_data() { VxTestDatabases::addRows(); }
     void openingReadsEmptyDetailOnce();
     void detailReadIsOneRoundTrip();
+    void detailOfEmptyMasterReadWithItsRow_data() { VxTestDatabases::addRows(); }
+    void detailOfEmptyMasterReadWithItsRow();
     void freedTablesLeaveNoRelation();
     void detailsReadAhead_data() { VxTestDatabases::addRows(); }
     void detailsReadAhead();
@@ -305,6 +307,29 @@ void TestCDbTableRelation::detailReadIsOneRoundTrip()
     const VxSessionCutter::Commands counted = relay.commands();
     QCOMPARE(counted.query, 1);
     QCOMPARE(counted.roundTrips(), 1);
+}
+
+// A table object is open without rows once it has its fields: a detail related to it then is
+// not read for no row (a round trip for nothing, rows without a person at best), but with the
+// master's first row.
+void TestCDbTableRelation::detailOfEmptyMasterReadWithItsRow()
+{
+    QFETCH(QString, dbKind);
+    VxTestAppDatabase app(dbKind, {testSchema()});
+    QVERIFY(app.exec({"INSERT INTO TstRelAdresse VALUES (10, 1, 'Bonn')",
+                      "INSERT INTO TstRelAdresse VALUES (90, NULL, 'ohne Person')"}));
+    CountedTable master(QStringLiteral("TstRelAdresse"), QStringLiteral("AId"));
+    master.Stmt()->SetLiteral(QStringLiteral("Val_AId"), 10);
+    master.Stmt()->AddCondition(QStringLiteral("AId"), QStringLiteral("="),
+                                QStringLiteral("Val_AId"));
+    QVERIFY(master.Active());
+    QVERIFY(master.IsEmpty());
+    AddressTable detail;
+    master.AddRelation(&detail, "AId", "AId", "Adressen");
+    QCOMPARE(detail.opens, 0);
+    master.Reopen();
+    QCOMPARE(places(detail), QStringList{"Bonn"});
+    QCOMPARE(detail.opens, 1);
 }
 
 void TestCDbTableRelation::freedTablesLeaveNoRelation()

@@ -33,6 +33,8 @@ private slots:
     void namesFromData_data();
     void namesFromData();
     void namesAfterALostSession();
+    void tableMadeAfterTheConnect_data() { VxTestDatabases::addRows(); }
+    void tableMadeAfterTheConnect();
     void parameterLookupChecked_data() { VxTestDatabases::addRows(); }
     void parameterLookupChecked();
 
@@ -198,6 +200,25 @@ void TestMasterDataEditor::namesFromData()
     } catch (const VxError &error) {
         QCOMPARE(error.message(), message);
     }
+}
+
+// Where the driver read the catalogue at the connect, a name is checked without asking again;
+// a table made since is still found, in the catalogue's spelling.
+void TestMasterDataEditor::tableMadeAfterTheConnect()
+{
+    QFETCH(QString, dbKind);
+    open(dbKind);
+    QCOMPARE(CheckDataTableName(QStringLiteral("vxwhrg"), DataTableUse::Lookup),
+             QStringLiteral("VxWhrg"));
+    QVERIFY(m_db->exec({"CREATE TABLE TstSpaeter (TstSpaeterId INTEGER PRIMARY KEY, "
+                        "TstSpaeterBez VARCHAR(20))"}));
+    QCOMPARE(CheckDataTableName(QStringLiteral("tstspaeter"), DataTableUse::Edited),
+             QStringLiteral("TstSpaeter"));
+    QCOMPARE(CheckDataColumnName(QStringLiteral("TstSpaeter"), QStringLiteral("tstspaeterbez")),
+             QStringLiteral("TstSpaeterBez"));
+    QCOMPARE(
+        VxErrorText([] { CheckDataTableName(QStringLiteral("TstNie"), DataTableUse::Edited); }),
+        DataIdentifiers::UnknownTableText.arg(QStringLiteral("TstNie")));
 }
 
 // The catalogue's answers after a lost session are read on a new session; with the server out

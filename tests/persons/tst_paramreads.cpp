@@ -1,5 +1,6 @@
 #include "PersonsTestDatabase.h"
 #include "persons/VxPreparedRead.h"
+#include "persons/VxReadScope.h"
 
 #include <QTest>
 
@@ -28,6 +29,8 @@ private slots:
     void readAgainAfterReconnect();
     void preparedAnewAfterManyRuns_data() { VxTestDatabases::addRows(); }
     void preparedAnewAfterManyRuns();
+    void readOnceWithinAScope_data() { VxTestDatabases::addRows(); }
+    void readOnceWithinAScope();
 
 private:
     std::unique_ptr<PersonsTestDatabase> m_db;
@@ -181,6 +184,64 @@ void TestParamReads::preparedAnewAfterManyRuns()
         const int expected = run < 99 ? 14 : run < 101 ? 99 : run < 201 ? 101 : 201;
         QCOMPARE(GetParamInt("PrmWVLDays"), expected);
     }
+}
+
+// Within a read scope (a window being made, an evaluation's run) the parameters are read once:
+// the answers are those of the reads outside it (the own row wins, names in any letter case,
+// empty and missing values), a value stored meanwhile by someone else shows after the scope, a
+// value saved through the parameter table at once.
+void TestParamReads::readOnceWithinAScope()
+{
+    QFETCH(QString, dbKind);
+    m_db = std::make_unique<PersonsTestDatabase>(dbKind, 7);
+    QVERIFY(m_db->exec({"INSERT INTO VxParam (VxParamId, VxParamName, VxParamTyp, VxParamWert, "
+                        "VxParamMitarbId) VALUES (1001, 'PrmWVLDays', 0, '3', 7)",
+                        "UPDATE VxParam SET VxParamWert = '' WHERE VxParamId = 1"}));
+    const QStringList names{"PrmWVLDays", "prmwvldays", "PrmIdxWhrg", "PrmPrtLogo",
+                            "PrmGibtEsNicht"};
+    QList<Variant> outside;
+    for (const QString &name : names)
+        outside << GetParamValue(name, 7);
+    outside << GetParamValue(QStringLiteral("PrmWVLDays"), 8);
+    {
+        const VxReadScope reads;
+        for (qsizetype i = 0; i < names.size(); ++i)
+            QCOMPARE(GetParamValue(names[i], 7), outside[i]);
+        QCOMPARE(GetParamValue(QStringLiteral("PrmWVLDays"), 8), outside.last());
+        QCOMPARE(GetParamInt("PrmWVLDays"), 3);
+
+        QVERIFY(m_db->setGlobal("PrmIdxWhrg", "USD"));
+        QCOMPARE(GetParamText("PrmIdxWhrg"), QStringLiteral("EUR"));
+        {
+            const VxReadScope inner;
+            QCOMPARE(GetParamText("PrmIdxWhrg"), QStringLiteral("EUR"));
+        }
+        QCOMPARE(GetParamText("PrmIdxWhrg"), QStringLiteral("EUR"));
+
+        VxParam param;
+        param.SelectAllColumns();
+        param.Reopen();
+        QVERIFY(param.Locate(ParamId, 1001));
+        param.Edit();
+        param.SetValueText(QStringLiteral("5"));
+        param.Post();
+        QCOMPARE(GetParamInt("PrmWVLDays"), 5);
+        QCOMPARE(GetParamText("PrmIdxWhrg"), QStringLiteral("USD"));
+    }
+    QCOMPARE(GetParamText("PrmIdxWhrg"), QStringLiteral("USD"));
+
+    // A value worked out within a scope: once per key, until forgotten.
+    int works = 0;
+    const auto work = [&works] { return Variant(++works); };
+    QCOMPARE(VxReadScope::Remembered(QStringLiteral("Test/1"), work), Variant(1));
+    QCOMPARE(VxReadScope::Remembered(QStringLiteral("Test/1"), work), Variant(2));
+    const VxReadScope reads;
+    QCOMPARE(VxReadScope::Remembered(QStringLiteral("Test/1"), work), Variant(3));
+    QCOMPARE(VxReadScope::Remembered(QStringLiteral("Test/1"), work), Variant(3));
+    QCOMPARE(VxReadScope::Remembered(QStringLiteral("Other/1"), work), Variant(4));
+    VxReadScope::Forget(QStringLiteral("Test/"));
+    QCOMPARE(VxReadScope::Remembered(QStringLiteral("Test/1"), work), Variant(5));
+    QCOMPARE(VxReadScope::Remembered(QStringLiteral("Other/1"), work), Variant(4));
 }
 
 QTEST_GUILESS_MAIN(TestParamReads)

@@ -3,6 +3,7 @@
 #include "TFrmBase.h"
 
 #include "app/CUserDirectory.h"
+#include "persons/VxReadScope.h"
 #include "support/CNamedRegistry.h"
 
 namespace {
@@ -52,6 +53,8 @@ TFrmBase *CreateFormByClassName(const QString &className, QWidget *owner)
     const std::optional<CFormFactory> factory = registry().Find(className);
     if (!factory)
         return nullptr;
+    // A window being made asks its parameters (and its tables theirs) once each.
+    const VxReadScope reads;
     TFrmBase *form = (*factory)(owner);
     if (form)
         form->SetClassName(registry().Spelling(className));

@@ -11,6 +11,7 @@
 #include "app/CAuthRights.h"
 #include "app/EmbeddedDatabaseFiles.h"
 #include "persons/VxDomainSupport.h"
+#include "persons/VxReadScope.h"
 #include "print/CPrintRunner.h"
 #include "support/ProcessUtils.h"
 #include "support/TextUtils.h"
@@ -499,6 +500,8 @@ TFrmBase *TFrmBase::OpenFormByClassName(const QString &className, bool withStyle
         throw VxAbort();
     }
     m_askOnLeave = false;
+    // The window made and shown with what it reads then: its parameters read once.
+    const VxReadScope reads;
     TFrmBase *form = nullptr;
     try {
         form = withStyle ? CreateFormByClassName(className, MainForm(), style)

@@ -236,7 +236,9 @@ void TestFormsAfterFailedRead::personOpenedByItsLinkWithACut()
     key(Qt::Key_F5);
     QTRY_COMPARE(followUps->FollowUpTable()->RecordCount(), 1);
 
-    m_cutter->cutAt("VxPersonId = ?");
+    // The link's read of its person (the key written into the statement as a value the
+    // program made).
+    m_cutter->cutAt("WHERE VxPerson.VxPersonId = ");
     m_cutter->refuseSessionsAfterCut();
     {
         VxMessageBoxAnswer ok(QMessageBox::Ok);
