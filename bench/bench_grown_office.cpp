@@ -264,10 +264,12 @@ void contactHistoryRoundTrips(int persons, Figures &figures)
           << " entries: " << many.text(Latency) << Qt::endl;
 }
 
-// The expiry run with nothing to change over a link where every answer comes 20 ms late (the
-// relay of the test support adds the latency and counts the commands the program sends): its
-// round trips and its time, for an office of `persons` on MariaDB. The office is built and the
-// follow-ups brought up to date without the latency.
+// The expiry run over a link where every answer comes 20 ms late (the relay of the test support
+// adds the latency and counts the commands the program sends), for an office of `persons` on
+// MariaDB: once with nothing to change, once after a change of the lead days (every follow-up
+// written anew), with their round trips and times; and the run that writes every follow-up back
+// straight to the server, for its time. The office is built and the follow-ups brought up to date
+// without the latency.
 struct RelayedRun
 {
     int contracts = 0;
@@ -275,20 +277,47 @@ struct RelayedRun
     double seconds = 0;
 };
 
-RelayedRun relayedExpiryRun(int persons)
+struct RelayedRuns
 {
-    RelayedRun measured;
+    RelayedRun unchanged;
+    RelayedRun written;
+    double writtenStraightSeconds = 0;
+};
+
+RelayedRuns relayedExpiryRuns(int persons)
+{
+    RelayedRuns measured;
     const int code = GrownOffice::forEachOffice({persons}, [&](const QString &, bool mariaDb) {
         if (!mariaDb)
             return;
         RunContractExpiryFollowUps({}, {});
-        Bench::RelayedConnection relay(LinkLatencyMs);
-        VxExpiryRunResult result;
-        const Bench::Trips trips =
-            relay.measure([&] { result = RunContractExpiryFollowUps({}, {}); });
-        measured.seconds = double(trips.ns) / 1e9;
-        measured.roundTrips = trips.roundTrips();
-        measured.contracts = result.total;
+        const QString leadDays = GrownOffice::readParam(db(), QStringLiteral("PrmWVLVertragDays"),
+                                                        QStringLiteral("90"));
+        const auto relayedRun = [](Bench::RelayedConnection &relay, RelayedRun &run) {
+            VxExpiryRunResult result;
+            const Bench::Trips trips =
+                relay.measure([&] { result = RunContractExpiryFollowUps({}, {}); });
+            run.seconds = double(trips.ns) / 1e9;
+            run.roundTrips = trips.roundTrips();
+            run.contracts = result.total;
+            return result;
+        };
+        {
+            Bench::RelayedConnection relay(LinkLatencyMs);
+            relayedRun(relay, measured.unchanged);
+            setLeadDays(QString::number(leadDays.toInt() + 30));
+            const VxExpiryRunResult result = relayedRun(relay, measured.written);
+            if (result.written != result.total) {
+                out() << "the relayed expiry run wrote " << result.written << " of "
+                      << result.total << " contracts" << Qt::endl;
+                std::exit(1);
+            }
+        }
+        setLeadDays(leadDays);
+        QElapsedTimer t;
+        t.start();
+        RunContractExpiryFollowUps({}, {});
+        measured.writtenStraightSeconds = double(t.nsecsElapsed()) / 1e9;
     });
     if (code != 0)
         std::exit(code);
@@ -296,31 +325,46 @@ RelayedRun relayedExpiryRun(int persons)
 }
 
 // Two offices through the relay: what the larger one's run has more, per contract more, is what
-// an unchanged contract costs, without the run's reads before its first contract.
+// a contract costs, without the run's reads before its first contract.
 void expiryOverTheLink()
 {
     if (skipped("expiry") || qEnvironmentVariableIsEmpty("VX_TEST_MYSQL_SOCKET"))
         return;
-    const RelayedRun small = relayedExpiryRun(RelayedSmallOffice);
-    const RelayedRun large = relayedExpiryRun(RelayedLargeOffice);
-    const int more = large.contracts - small.contracts;
+    const RelayedRuns small = relayedExpiryRuns(RelayedSmallOffice);
+    const RelayedRuns large = relayedExpiryRuns(RelayedLargeOffice);
+    const int more = large.unchanged.contracts - small.unchanged.contracts;
     if (more <= 0) {
-        out() << "the relayed offices hold " << small.contracts << " and " << large.contracts
-              << " contracts" << Qt::endl;
+        out() << "the relayed offices hold " << small.unchanged.contracts << " and "
+              << large.unchanged.contracts << " contracts" << Qt::endl;
         std::exit(1);
     }
-    const double tripsPerContract = double(large.roundTrips - small.roundTrips) / more;
-    const double secondsPerContract = (large.seconds - small.seconds) / more;
-    out() << "expiry run with nothing to change, " << LinkLatencyMs
-          << " ms per answer: " << small.contracts << " contracts " << small.roundTrips
-          << " round trips " << QString::number(small.seconds, 'f', 1) << " s | " << large.contracts
-          << " contracts " << large.roundTrips << " round trips "
-          << QString::number(large.seconds, 'f', 1) << " s; per contract "
-          << QString::number(tripsPerContract, 'f', 2) << " round trips, "
-          << QString::number(secondsPerContract * 1000, 'f', 1) << " ms; 50,000 contracts "
-          << QString::number(secondsPerContract * FullOffice / 60, 'f', 1) << " min" << Qt::endl;
+    const auto perContract = [&](const char *what, const RelayedRun &a, const RelayedRun &b) {
+        const double trips = double(b.roundTrips - a.roundTrips) / more;
+        const double seconds = (b.seconds - a.seconds) / more;
+        out() << "expiry run " << what << ", " << LinkLatencyMs << " ms per answer: " << a.contracts
+              << " contracts " << a.roundTrips << " round trips "
+              << QString::number(a.seconds, 'f', 1) << " s | " << b.contracts << " contracts "
+              << b.roundTrips << " round trips " << QString::number(b.seconds, 'f', 1)
+              << " s; per contract " << QString::number(trips, 'f', 2) << " round trips, "
+              << QString::number(seconds * 1000, 'f', 1) << " ms; 50,000 contracts "
+              << QString::number(seconds * FullOffice / 60, 'f', 1) << " min" << Qt::endl;
+        return trips;
+    };
+    const double unchangedTrips =
+        perContract("with nothing to change", small.unchanged, large.unchanged);
+    const double writtenTrips =
+        perContract("writing every follow-up", small.written, large.written);
+    const double straightPerContract =
+        (large.writtenStraightSeconds - small.writtenStraightSeconds) / more;
+    out() << "expiry run writing every follow-up, straight: " << small.unchanged.contracts
+          << " contracts " << QString::number(small.writtenStraightSeconds * 1000, 'f', 0)
+          << " ms | " << large.unchanged.contracts << " contracts "
+          << QString::number(large.writtenStraightSeconds * 1000, 'f', 0) << " ms; per contract "
+          << QString::number(straightPerContract * 1000, 'f', 2) << " ms" << Qt::endl;
     Bench::goal(QStringLiteral("expiry-round-trips-per-unchanged-contract-mariadb"),
-                tripsPerContract, QStringLiteral("round trips"), 3);
+                unchangedTrips, QStringLiteral("round trips"), 3);
+    Bench::goal(QStringLiteral("expiry-round-trips-per-written-contract-mariadb"), writtenTrips,
+                QStringLiteral("round trips"), 2);
 }
 
 void measure(const GrownOffice::Size &size, bool mariaDb, Figures &figures)

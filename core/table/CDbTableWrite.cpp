@@ -72,12 +72,15 @@ bool CDbTable::isWriteKey(const CField &field) const
            field.Required();
 }
 
-// A text memo goes with the INSERT of its row as one more bound value: a statement of its own
-// after the row would cost every new note, letter or follow-up text a round trip. Binary blobs
-// are written after the row (writeCurrentBlobs), as are memos changed by an edit.
+// A text memo goes with the INSERT of its row, and with the UPDATE of an edit that changes other
+// columns as well, as one more bound value (compared there with its value at edit start like
+// every column the edit changes): a statement of its own after the row would cost every new note,
+// letter or follow-up text, and every follow-up moved with its text, a round trip. Binary blobs,
+// and the memos of an edit that changes nothing else, are written after the row
+// (writeCurrentBlobs).
 namespace {
 
-bool memoWithInsert(const CField &field)
+bool memoWithRow(const CField &field)
 {
     return field.DataType() == CFieldType::Memo || field.DataType() == CFieldType::FmtMemo;
 }
@@ -93,22 +96,24 @@ bool CDbTable::hasBlobFields() const
     return false;
 }
 
-bool CDbTable::blobToWrite(const CField &field, bool inserted) const
+bool CDbTable::blobToWrite(const CField &field, bool inserted, bool memosWithRow) const
 {
     if (!field.IsBlob() || !field.CanModify() || IsExtraColumn(field))
         return false;
     if (inserted)
-        return !memoWithInsert(field) && !Var::isNullOrEmpty(field.Value());
+        return !memoWithRow(field) && !Var::isNullOrEmpty(field.Value());
+    if (memosWithRow && memoWithRow(field))
+        return false;
     // Without the values of the edit start nothing tells what changed: all are written.
     return !m_editStartValues || valueDiffers(editStartEntry(field), field.Value());
 }
 
-bool CDbTable::hasBlobsToWrite(bool inserted) const
+bool CDbTable::hasBlobsToWrite(bool inserted, bool memosWithRow) const
 {
     if (!hasBlobFields())
         return false;
     for (int i = 0; i < FieldCount(); ++i)
-        if (blobToWrite(*Field(i), inserted))
+        if (blobToWrite(*Field(i), inserted, memosWithRow))
             return true;
     return false;
 }
@@ -204,7 +209,7 @@ void CDbTable::collectWriteKeys(WriteRecipe &recipe,
 void CDbTable::addKeyConditions(CStmt &stmt, const WriteRecipe &recipe, bool exact) const
 {
     const CSqlOperandWrap dateWrap = dateWrapOf(Driver());
-    const ExactTextWraps textWraps = exact ? exactTextWrapsOf(Driver()) : ExactTextWraps();
+    const ExactTextWraps textWraps = exactTextWrapsOf(Driver());
     for (size_t i = 0; i < recipe.keys.size(); ++i) {
         const CField *f = Field(recipe.keys[i]);
         const QString &name = f->FieldName();
@@ -217,7 +222,10 @@ void CDbTable::addKeyConditions(CStmt &stmt, const WriteRecipe &recipe, bool exa
             stmt.AddCondition(name, QString(), QString(), StmtCondKind::IsNull);
         } else {
             const QString param = PrmOldPrefix + name;
-            if (exact && !textWraps.IsEmpty() && FieldTypes::isText(f->DataType()))
+            // A memo is compared byte for byte always: under the collation another user's
+            // change of a letter's case or of blanks at its end would be overwritten unnoticed.
+            if ((exact || memoWithRow(*f)) && !textWraps.IsEmpty() &&
+                FieldTypes::isText(f->DataType()))
                 addExactTextCondition(stmt, name, param, StmtItemKind::Param, param, textWraps);
             else
                 addEqualsCondition(stmt, name, f->DataType(), param, StmtItemKind::Param, param,
@@ -300,9 +308,11 @@ void CDbTable::writeUpdate()
     const std::vector<quint8> &flags = fieldFlags();
     WriteRecipe &recipe = newRecipe(StmtKind::Update);
     const Variant *row = ActiveRecordValues();
+    bool storedColumns = false;
     for (int i = 0; i < FieldCount(); ++i) {
         const CField *f = Field(i);
-        if (!(flags[size_t(i)] & FlagWritable) || !f->CanModify())
+        const bool memo = (flags[size_t(i)] & FlagBlob) && memoWithRow(*f);
+        if (!((flags[size_t(i)] & FlagWritable) || memo) || !f->CanModify())
             continue;
         Variant value = row[i];
         // A value left as it was is not written: a column of an older database may hold more
@@ -314,10 +324,16 @@ void CDbTable::writeUpdate()
             if (!valueDiffers(editStartEntry(*f), value))
                 continue;
         }
+        storedColumns = storedColumns || !memo;
         recipe.columns.push_back(i);
         recipe.columnValues.append(Var::isNullOrEmpty(value) ? Var::null() : value);
     }
-    const bool blobs = hasBlobsToWrite(false);
+    // Changed memos alone have no UPDATE of the row to go with: written after it, as blobs are.
+    if (!storedColumns) {
+        recipe.columns.clear();
+        recipe.columnValues.clear();
+    }
+    const bool blobs = hasBlobsToWrite(false, storedColumns);
     if (recipe.columns.empty() && !blobs)
         return;
     PostSteps steps;
@@ -334,7 +350,7 @@ void CDbTable::writeUpdate()
         if (steps.rowStatement)
             runWrite(DbRowChange::Updated);
         if (steps.blobs)
-            writeCurrentBlobs(false);
+            writeCurrentBlobs(false, steps.rowStatement);
         if (steps.flagged)
             checkFlaggedGroupsNow();
         if (post)
@@ -491,7 +507,7 @@ void CDbTable::writeInsert()
     const Variant *row = ActiveRecordValues();
     for (int i = 0; i < FieldCount(); ++i) {
         const CField *f = Field(i);
-        const bool memo = (flags[size_t(i)] & FlagBlob) && memoWithInsert(*f);
+        const bool memo = (flags[size_t(i)] & FlagBlob) && memoWithRow(*f);
         if (!((flags[size_t(i)] & FlagWritable) || memo) || !f->CanModify())
             continue;
         Variant value = row[i];
@@ -506,7 +522,7 @@ void CDbTable::writeInsert()
         throw VxError(QStringLiteral("Der neue Datensatz der Tabelle „%1“ enthält keine Werte.")
                           .arg(m_tableName));
     PostSteps steps;
-    steps.blobs = hasBlobsToWrite(true);
+    steps.blobs = hasBlobsToWrite(true, true);
     steps.flagged = writesFlaggedRow();
     steps.ownTransaction = postRunsSeveralStatements(true, steps.blobs) || steps.flagged;
     runPost(DbRowChange::Inserted, steps.ownTransaction, true, [this, &steps] {
@@ -515,7 +531,7 @@ void CDbTable::writeInsert()
             post.emplace();
         runWrite(DbRowChange::Inserted);
         if (steps.blobs)
-            writeCurrentBlobs(true);
+            writeCurrentBlobs(true, true);
         if (steps.flagged)
             checkFlaggedGroupsNow();
         if (post)
@@ -700,14 +716,14 @@ void CDbTable::logRowChange(int change, bool cached)
 
 // Only the blob and memo columns the post has to write (see blobToWrite): an unchanged memo
 // is not sent again with every save of its row.
-void CDbTable::writeCurrentBlobs(bool inserted)
+void CDbTable::writeCurrentBlobs(bool inserted, bool memosWithRow)
 {
     QStringList keyNames;
     QVariantList keyValues;
     collectBlobKeys(keyNames, keyValues);
     BlobColumns columns;
     for (int i = 0; i < FieldCount(); ++i)
-        if (blobToWrite(*Field(i), inserted))
+        if (blobToWrite(*Field(i), inserted, memosWithRow))
             columns.push_back({Field(i), Field(i)->Value()});
     if (m_inTransaction) {
         // Attached to the statement of this row, or to an entry of its own.
