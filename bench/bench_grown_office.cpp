@@ -291,8 +291,8 @@ RelayedRuns relayedExpiryRuns(int persons)
         if (!mariaDb)
             return;
         RunContractExpiryFollowUps({}, {});
-        const QString leadDays = GrownOffice::readParam(db(), QStringLiteral("PrmWVLVertragDays"),
-                                                        QStringLiteral("90"));
+        const QString leadDays =
+            GrownOffice::readParam(db(), QStringLiteral("PrmWVLVertragDays"), QStringLiteral("90"));
         const auto relayedRun = [](Bench::RelayedConnection &relay, RelayedRun &run) {
             VxExpiryRunResult result;
             const Bench::Trips trips =
@@ -308,8 +308,8 @@ RelayedRuns relayedExpiryRuns(int persons)
             setLeadDays(QString::number(leadDays.toInt() + 30));
             const VxExpiryRunResult result = relayedRun(relay, measured.written);
             if (result.written != result.total) {
-                out() << "the relayed expiry run wrote " << result.written << " of "
-                      << result.total << " contracts" << Qt::endl;
+                out() << "the relayed expiry run wrote " << result.written << " of " << result.total
+                      << " contracts" << Qt::endl;
                 std::exit(1);
             }
         }
@@ -361,8 +361,8 @@ void expiryOverTheLink()
           << " ms | " << large.unchanged.contracts << " contracts "
           << QString::number(large.writtenStraightSeconds * 1000, 'f', 0) << " ms; per contract "
           << QString::number(straightPerContract * 1000, 'f', 2) << " ms" << Qt::endl;
-    Bench::goal(QStringLiteral("expiry-round-trips-per-unchanged-contract-mariadb"),
-                unchangedTrips, QStringLiteral("round trips"), 3);
+    Bench::goal(QStringLiteral("expiry-round-trips-per-unchanged-contract-mariadb"), unchangedTrips,
+                QStringLiteral("round trips"), 3);
     Bench::goal(QStringLiteral("expiry-round-trips-per-written-contract-mariadb"), writtenTrips,
                 QStringLiteral("round trips"), 2);
 }
