@@ -48,6 +48,7 @@ constexpr int FullOffice = 50000;
 constexpr int LinkLatencyMs = 20;
 constexpr int RelayedSmallOffice = 100;
 constexpr int RelayedLargeOffice = 400;
+constexpr double WrittenContractTrips = 2.05;
 const QDateTime NoteDate(QDate(2025, 11, 20), QTime(10, 0));
 // The link of an adviser at home, and the two runs whose difference is what an entry costs.
 constexpr int Latency = 20;
@@ -363,8 +364,10 @@ void expiryOverTheLink()
           << QString::number(straightPerContract * 1000, 'f', 2) << " ms" << Qt::endl;
     Bench::goal(QStringLiteral("expiry-round-trips-per-unchanged-contract-mariadb"), unchangedTrips,
                 QStringLiteral("round trips"), 3);
+    // Two per contract (its UPDATE's run and the reset before it), and the statements of its
+    // unit of 200 contracts shared by them (the begin, the reads ahead, the mark, the commit).
     Bench::goal(QStringLiteral("expiry-round-trips-per-written-contract-mariadb"), writtenTrips,
-                QStringLiteral("round trips"), 2);
+                QStringLiteral("round trips"), WrittenContractTrips);
 }
 
 void measure(const GrownOffice::Size &size, bool mariaDb, Figures &figures)
