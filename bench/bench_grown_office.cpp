@@ -54,7 +54,7 @@ const QDateTime NoteDate(QDate(2025, 11, 20), QTime(10, 0));
 constexpr int Latency = 20;
 constexpr int FewEntries = 10;
 constexpr int ManyEntries = 40;
-constexpr int EntryTrips = 7;
+constexpr int EntryTrips = 5;
 
 bool skipped(const char *part)
 {
@@ -267,9 +267,10 @@ void contactHistoryRoundTrips(int persons, Figures &figures)
 
 // The expiry run over a link where every answer comes 20 ms late (the relay of the test support
 // adds the latency and counts the commands the program sends), for an office of `persons` on
-// MariaDB: once with nothing to change, once after a change of the lead days (every follow-up
-// written anew), with their round trips and times; and the run that writes every follow-up back
-// straight to the server, for its time. The office is built and the follow-ups brought up to date
+// MariaDB: once with nothing to change, once after a change of the lead days with every
+// follow-up's text out of date (every follow-up's day and text written anew), with their round
+// trips and times; and the run that writes every follow-up's day back straight to the server,
+// for its time. The office is built and the follow-ups brought up to date
 // without the latency.
 struct RelayedRun
 {
@@ -306,7 +307,13 @@ RelayedRuns relayedExpiryRuns(int persons)
         {
             Bench::RelayedConnection relay(LinkLatencyMs);
             relayedRun(relay, measured.unchanged);
+            // Each follow-up moved to another day and its text written anew, as after a change
+            // of the contracts' expiry dates.
             setLeadDays(QString::number(leadDays.toInt() + 30));
+            GrownOffice::exec(db(), QStringLiteral("UPDATE VxBenutzerWVL SET VxBenutzerWVLText "
+                                                   "= 'Ablaufdatum: bisher' WHERE "
+                                                   "VxBenutzerWVLArtId = %1")
+                                        .arg(WVLArtAblauf));
             const VxExpiryRunResult result = relayedRun(relay, measured.written);
             if (result.written != result.total) {
                 out() << "the relayed expiry run wrote " << result.written << " of " << result.total

@@ -675,8 +675,9 @@ VxBenutzerWVL::DoneDateBounds VxBenutzerWVL::doneDateBounds()
             auto stmt = std::make_unique<CStmt>(StmtKind::Select);
             const QString alias = ErlTable;
             stmt->SetTable(ErlTable, alias);
-            for (const auto &[name, kind] : {std::pair{QStringLiteral("MinDate"), StmtItemKind::Min},
-                                             std::pair{QStringLiteral("MaxDate"), StmtItemKind::Max}}) {
+            for (const auto &[name, kind] :
+                 {std::pair{QStringLiteral("MinDate"), StmtItemKind::Min},
+                  std::pair{QStringLiteral("MaxDate"), StmtItemKind::Max}}) {
                 CStmtAttribute *bound = stmt->AddAttribute(name);
                 bound->AddItem(kind, QString());
                 bound->AddItem(StmtItemKind::OpenBracket, QString());
