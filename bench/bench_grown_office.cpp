@@ -15,11 +15,12 @@
 // office's deposits, scaled to 50,000); the contact history at most 6 statements per entry on
 // MariaDB, counted by the server (what the grown office's run adds over the small office's, per
 // entry more), with the mark of the entry's transaction, and 50,000 entries under 3 minutes
-// (scaled likewise); over a link of 20 ms per answer (MariaDB), an entry in at most 7 round
+// (scaled likewise); over a link of 20 ms per answer (MariaDB), an entry in at most 5 round
 // trips (the runs over the first 10 and 40 persons, per entry more), with the time of 50,000
-// entries at that latency beside it; and the expiry run with nothing to change over the same
-// link (offices of 100 and 400 persons): at most 3 round trips per unchanged contract, its time
-// printed beside.
+// entries at that latency beside it; and the expiry run over the same link (offices of 100 and
+// 400 persons): at most 3 round trips per unchanged contract, and at most 2.05 per contract whose
+// follow-up it writes with a new day and text (two for its UPDATE, the statements of its unit of
+// 200 shared by them), their times printed beside, with the writing run's time straight.
 //
 //   VX_BENCH_OFFICE_PERSONS=5000 bench_grown_office     (a smaller grown office)
 //   VX_BENCH_OFFICE_SKIP=expiry,contacts,contact-trips  (parts left out)
