@@ -4,6 +4,7 @@
 // window shows are checked.
 #include "CDbEdit.h"
 #include "CDbGrid.h"
+#include "CDbMemo.h"
 #include "PersonFormFixture.h"
 #include "TFrmBsUser.h"
 #include "TFrmVxMain.h"
