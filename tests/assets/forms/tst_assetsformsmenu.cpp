@@ -76,8 +76,8 @@ private:
     // each due and on an account of its own, none with a follow-up yet; its item
     // "Wiedervorlagen für Vertragsabläufe".
     QAction *openExpiryRun(const QString &dbKind, int deposits);
-    // Another adviser moves the due date of every deposit `days` later.
-    bool moveDueDates(int deposits, int days);
+    // Another adviser moves the due dates of the deposits `first` to `last` `days` later.
+    bool moveDueDates(int first, int last, int days);
 
     std::unique_ptr<AssetsFormsFixture> m_app;
     std::unique_ptr<PersonsFormsFixture> m_adviserApp;
@@ -476,10 +476,10 @@ void TestAssetsFormsMenu::contractExpiryRunAfterALostAnswer()
         Deposits);
 }
 
-bool TestAssetsFormsMenu::moveDueDates(int deposits, int days)
+bool TestAssetsFormsMenu::moveDueDates(int first, int last, int days)
 {
     QStringList moves;
-    for (int id = 1; id <= deposits; ++id)
+    for (int id = first; id <= last; ++id)
         moves << QStringLiteral("UPDATE VxPersBankanlage SET VxPersBankAnlFaellig = '%1' WHERE "
                                 "VxPersBankAnlId = %2")
                      .arg(QDate(2027, 1, 1).addDays(id + days).toString(Qt::ISODate))
@@ -514,7 +514,7 @@ void TestAssetsFormsMenu::contractExpiryRunWritesAContractInOneStatement()
     };
     run(); // every follow-up written for the first time
     const VxSessionCutter::Commands unchanged = run();
-    QVERIFY(moveDueDates(Deposits, 10));
+    QVERIFY(moveDueDates(1, Deposits, 10));
     const VxSessionCutter::Commands moved = run();
     QVERIFY2(told.isEmpty(), qPrintable(told.join(u'\n')));
     // The UPDATE is prepared once for the run.
@@ -563,14 +563,8 @@ void TestAssetsFormsMenu::contractExpiryRunChecksTheDoneDatesOfMovedFollowUps()
                     .arg(deposit);
     QVERIFY(m_adviserApp->exec(done));
     // Deposit 3 stays where it is.
-    QVERIFY(moveDueDates(2, 10));
-    QStringList moves;
-    for (int id = 4; id <= Deposits; ++id)
-        moves << QStringLiteral("UPDATE VxPersBankanlage SET VxPersBankAnlFaellig = '%1' WHERE "
-                                "VxPersBankAnlId = %2")
-                     .arg(QDate(2027, 1, 1).addDays(id + 10).toString(Qt::ISODate))
-                     .arg(id);
-    QVERIFY(m_adviserApp->exec(moves));
+    QVERIFY(moveDueDates(1, 2, 10));
+    QVERIFY(moveDueDates(4, Deposits, 10));
     run();
     QSqlQuery q(m_adviserApp->db());
     QVERIFY(q.exec(QStringLiteral("SELECT w.VxBenutzerWVLBetId, e.VxBenutzerWVLErlDatum FROM "
