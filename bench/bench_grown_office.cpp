@@ -20,7 +20,8 @@
 // entries at that latency beside it; and the expiry run over the same link (offices of 100 and
 // 400 persons): at most 3 round trips per unchanged contract, and at most 2.05 per contract whose
 // follow-up it writes with a new day and text (two for its UPDATE, the statements of its unit of
-// 200 shared by them), their times printed beside, with the writing run's time straight.
+// 200 shared by them), their times printed beside; that writing run straight to the server, per
+// contract, scaled to 50,000 contracts: under 60 s.
 //
 //   VX_BENCH_OFFICE_PERSONS=5000 bench_grown_office     (a smaller grown office)
 //   VX_BENCH_OFFICE_SKIP=expiry,contacts,contact-trips  (parts left out)
@@ -270,9 +271,8 @@ void contactHistoryRoundTrips(int persons, Figures &figures)
 // adds the latency and counts the commands the program sends), for an office of `persons` on
 // MariaDB: once with nothing to change, once after a change of the lead days with every
 // follow-up's text out of date (every follow-up's day and text written anew), with their round
-// trips and times; and the run that writes every follow-up's day back straight to the server,
-// for its time. The office is built and the follow-ups brought up to date
-// without the latency.
+// trips and times; and the same writing run straight to the server, for its time. The office is
+// built and the follow-ups brought up to date without the latency.
 struct RelayedRun
 {
     int contracts = 0;
@@ -286,6 +286,15 @@ struct RelayedRuns
     RelayedRun written;
     double writtenStraightSeconds = 0;
 };
+
+// Every expiry follow-up's text out of date, so that the next run writes each follow-up's day
+// and text anew, as after a change of the contracts' expiry dates.
+void outdateTexts()
+{
+    GrownOffice::exec(db(), QStringLiteral("UPDATE VxBenutzerWVL SET VxBenutzerWVLText = "
+                                           "'Ablaufdatum: bisher' WHERE VxBenutzerWVLArtId = %1")
+                                .arg(WVLArtAblauf));
+}
 
 RelayedRuns relayedExpiryRuns(int persons)
 {
@@ -308,13 +317,8 @@ RelayedRuns relayedExpiryRuns(int persons)
         {
             Bench::RelayedConnection relay(LinkLatencyMs);
             relayedRun(relay, measured.unchanged);
-            // Each follow-up moved to another day and its text written anew, as after a change
-            // of the contracts' expiry dates.
             setLeadDays(QString::number(leadDays.toInt() + 30));
-            GrownOffice::exec(db(), QStringLiteral("UPDATE VxBenutzerWVL SET VxBenutzerWVLText "
-                                                   "= 'Ablaufdatum: bisher' WHERE "
-                                                   "VxBenutzerWVLArtId = %1")
-                                        .arg(WVLArtAblauf));
+            outdateTexts();
             const VxExpiryRunResult result = relayedRun(relay, measured.written);
             if (result.written != result.total) {
                 out() << "the relayed expiry run wrote " << result.written << " of " << result.total
@@ -323,6 +327,7 @@ RelayedRuns relayedExpiryRuns(int persons)
             }
         }
         setLeadDays(leadDays);
+        outdateTexts();
         QElapsedTimer t;
         t.start();
         RunContractExpiryFollowUps({}, {});
@@ -370,6 +375,8 @@ void expiryOverTheLink()
           << " ms | " << large.unchanged.contracts << " contracts "
           << QString::number(large.writtenStraightSeconds * 1000, 'f', 0) << " ms; per contract "
           << QString::number(straightPerContract * 1000, 'f', 2) << " ms" << Qt::endl;
+    Bench::goal(QStringLiteral("expiry-written-straight-50000-mariadb"),
+                straightPerContract * FullOffice, QStringLiteral("s"), 60);
     Bench::goal(QStringLiteral("expiry-round-trips-per-unchanged-contract-mariadb"), unchangedTrips,
                 QStringLiteral("round trips"), 3);
     // Two per contract (its UPDATE's run and the reset before it), and the statements of its
