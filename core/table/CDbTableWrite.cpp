@@ -73,11 +73,11 @@ bool CDbTable::isWriteKey(const CField &field) const
 }
 
 // A text memo goes with the INSERT of its row, and with the UPDATE of an edit that changes other
-// columns as well, as one more bound value (compared there with its value at edit start like
-// every column the edit changes): a statement of its own after the row would cost every new note,
-// letter or follow-up text, and every follow-up moved with its text, a round trip. Binary blobs,
-// and the memos of an edit that changes nothing else, are written after the row
-// (writeCurrentBlobs).
+// columns as well, as one more bound value (held there to the value it had at edit start as its
+// write on its own holds it, collectWriteKeys): a statement of its own after the row would cost
+// every new note, letter or follow-up text, and every follow-up moved with its text, a round
+// trip. Binary blobs, and the memos of an edit that changes nothing else, are written after the
+// row (writeCurrentBlobs).
 namespace {
 
 bool memoWithRow(const CField &field)
@@ -130,6 +130,13 @@ QString CDbTable::LastStatementText() const
         return QString();
     QString text = stmt->GetSQL();
     CStmt::ReplaceParams(stmt->GetParams(), text);
+    if (built && !m_lastWrite->held.empty()) {
+        // The memos' conditions with their values as they are bound.
+        CStmtBoundSql held;
+        held.sql = m_lastWrite->HeldSql();
+        held.values = m_lastWrite->heldBinds;
+        text += traceTextOfBound(held);
+    }
     return text;
 }
 
@@ -185,6 +192,7 @@ void CDbTable::collectWriteKeys(WriteRecipe &recipe,
                                 const std::function<Variant(int field)> &oldValue) const
 {
     const std::vector<int> &changed = recipe.columns; // in field order
+    const CDriverInfo *driver = Driver();
     bool identified = false;
     for (int i = 0; i < FieldCount(); ++i) {
         const CField *f = Field(i);
@@ -194,6 +202,17 @@ void CDbTable::collectWriteKeys(WriteRecipe &recipe,
                                !m_uncomparedColumns.contains(f->FieldName(), Qt::CaseInsensitive);
         if (!isChanged && !key)
             continue;
+        // A memo is compared as its write on its own compares it (writeBlobColumns).
+        if (!key && memoWithRow(*f)) {
+            if (!driver)
+                continue;
+            const CSqlText held =
+                driver->StoredValueCondition(f->FieldName(), blobBindValue(*f, oldValue(i)), false);
+            recipe.held.push_back(i);
+            recipe.heldConditions << held.sql;
+            recipe.heldBinds << held.binds;
+            continue;
+        }
         identified = identified || key;
         const Variant old = oldValue(i);
         recipe.keys.push_back(i);
@@ -209,7 +228,7 @@ void CDbTable::collectWriteKeys(WriteRecipe &recipe,
 void CDbTable::addKeyConditions(CStmt &stmt, const WriteRecipe &recipe, bool exact) const
 {
     const CSqlOperandWrap dateWrap = dateWrapOf(Driver());
-    const ExactTextWraps textWraps = exactTextWrapsOf(Driver());
+    const ExactTextWraps textWraps = exact ? exactTextWrapsOf(Driver()) : ExactTextWraps();
     for (size_t i = 0; i < recipe.keys.size(); ++i) {
         const CField *f = Field(recipe.keys[i]);
         const QString &name = f->FieldName();
@@ -222,10 +241,7 @@ void CDbTable::addKeyConditions(CStmt &stmt, const WriteRecipe &recipe, bool exa
             stmt.AddCondition(name, QString(), QString(), StmtCondKind::IsNull);
         } else {
             const QString param = PrmOldPrefix + name;
-            // A memo is compared byte for byte always: under the collation another user's
-            // change of a letter's case or of blanks at its end would be overwritten unnoticed.
-            if ((exact || memoWithRow(*f)) && !textWraps.IsEmpty() &&
-                FieldTypes::isText(f->DataType()))
+            if (exact && !textWraps.IsEmpty() && FieldTypes::isText(f->DataType()))
                 addExactTextCondition(stmt, name, param, StmtItemKind::Param, param, textWraps);
             else
                 addEqualsCondition(stmt, name, f->DataType(), param, StmtItemKind::Param, param,
@@ -277,6 +293,9 @@ CDbTable::WriteRecipe &CDbTable::newRecipe(quint8 kind)
     recipe.columnValues.clear();
     recipe.keys.clear();
     recipe.keyValues.clear();
+    recipe.held.clear();
+    recipe.heldConditions.clear();
+    recipe.heldBinds.clear();
     return recipe;
 }
 
@@ -577,8 +596,9 @@ QString CDbTable::sqlOfRecipe(const WriteRecipe &recipe)
     const auto known = m_shapeSql.constFind(shape);
     if (known != m_shapeSql.constEnd())
         return *known;
-    const CStmtBoundSql bound = buildWriteStmt(recipe)->GetBoundSql();
-    Q_ASSERT(bound.values.size() == recipe.BindValues().size());
+    CStmtBoundSql bound = buildWriteStmt(recipe)->GetBoundSql();
+    Q_ASSERT(bound.values.size() + recipe.heldBinds.size() == recipe.BindValues().size());
+    bound.sql += recipe.HeldSql();
     if (m_shapeSql.size() >= 256)
         m_shapeSql.clear();
     m_shapeSql.insert(shape, bound.sql);
@@ -622,6 +642,8 @@ void CDbTable::writeRecipe(const WriteRecipe &written, const QString &sql, int c
             for (const Variant &v : written.keyValues)
                 if (!Var::isNullOrEmpty(v))
                     query.Bind(i++, serverValue(driver, v));
+            for (const QVariant &v : written.heldBinds)
+                query.Bind(i++, v);
         },
         trace);
     // MariaDB counts only rows whose values changed: an UPDATE of no row is checked against
@@ -689,7 +711,7 @@ CStmtBoundSql CDbTable::existsQuery(const WriteRecipe &recipe, bool exact)
         CStmt select(StmtKind::Select);
         select.SetTable(m_tableName, m_tableName);
         addKeyConditions(select, recipe, exact);
-        bound.sql = select.GetBoundSql().sql;
+        bound.sql = select.GetBoundSql().sql + recipe.HeldSql();
         if (m_shapeSql.size() >= 256)
             m_shapeSql.clear();
         m_shapeSql.insert(shape, bound.sql);
@@ -697,6 +719,7 @@ CStmtBoundSql CDbTable::existsQuery(const WriteRecipe &recipe, bool exact)
     for (const Variant &v : recipe.keyValues)
         if (!Var::isNullOrEmpty(v))
             bound.values.append(CStmt::BindValue(v));
+    bound.values.append(recipe.heldBinds);
     return bound;
 }
 
@@ -724,7 +747,7 @@ void CDbTable::writeCurrentBlobs(bool inserted, bool memosWithRow)
     BlobColumns columns;
     for (int i = 0; i < FieldCount(); ++i)
         if (blobToWrite(*Field(i), inserted, memosWithRow))
-            columns.push_back({Field(i), Field(i)->Value()});
+            columns.push_back(blobColumnOf(*Field(i), inserted));
     if (m_inTransaction) {
         // Attached to the statement of this row, or to an entry of its own.
         if (!m_statementCached || m_transactionCache.empty()) {
@@ -732,12 +755,34 @@ void CDbTable::writeCurrentBlobs(bool inserted, bool memosWithRow)
             m_statementCached = true;
         }
         CDbTableTransactionCache &entry = *m_transactionCache.back();
-        for (const auto &[field, value] : columns)
-            entry.Blobs.push_back(
-                {field->FieldName(), value, keyNames.join(u';'), QVariant(keyValues)});
+        for (const BlobColumn &column : columns)
+            entry.Blobs.push_back({column.field->FieldName(), column.value, keyNames.join(u';'),
+                                   QVariant(keyValues), column.compared, column.start});
         return;
     }
     writeBlobColumns(keyNames.join(u';'), columns, QVariant(keyValues));
+}
+
+CDbTable::BlobColumn CDbTable::blobColumnOf(const CField &field, bool inserted) const
+{
+    BlobColumn column{&field, field.Value(), false, Var::null()};
+    const CDbTableFieldValue *entry = inserted ? nullptr : editStartEntry(field);
+    column.compared =
+        entry && !m_uncomparedColumns.contains(field.FieldName(), Qt::CaseInsensitive);
+    if (column.compared && !entry->IsNull())
+        column.start = entry->Value();
+    return column;
+}
+
+// A cached write runs at the commit in the unit's order: an edit's value is compared with what
+// the unit's statements before it left in the row.
+void CDbTable::writeCachedBlob(const CDbTableTransactionCacheBlob &blob)
+{
+    BlobColumns columns;
+    const CField *field = FindField(blob.FieldName);
+    if (field && field->CanModify() && field->IsBlob())
+        columns.push_back({field, blob.Value, blob.Compared, blob.Start});
+    writeBlobColumns(blob.KeyNames, columns, blob.KeyValues);
 }
 
 // The columns a blob write finds its row by: the primary key, or, for a table whose driver
@@ -774,18 +819,19 @@ void CDbTable::WriteBlobs(const QString &keyNames, const QString &fieldName, con
     if (!fieldName.isEmpty()) {
         const CField *f = FindField(fieldName);
         if (f && f->CanModify() && f->IsBlob())
-            columns.push_back({f, value});
+            columns.push_back({f, value, false, Var::null()});
     } else {
         for (int i = 0; i < FieldCount(); ++i) {
             const CField *f = Field(i);
             if (f->IsBlob() && f->CanModify() && !IsExtraColumn(*f))
-                columns.push_back({f, f->Value()});
+                columns.push_back({f, f->Value(), false, Var::null()});
         }
     }
     writeBlobColumns(keyNames, columns, keyValues);
 }
 
-// One UPDATE of the given blob and memo columns of the row the key columns identify.
+// One UPDATE of the given blob and memo columns of the row the key columns identify, where the
+// compared ones still hold the value their edit began with.
 void CDbTable::writeBlobColumns(const QString &keyNames, const BlobColumns &columns,
                                 const Variant &keyValues)
 {
@@ -800,9 +846,9 @@ void CDbTable::writeBlobColumns(const QString &keyNames, const BlobColumns &colu
     CStmtBoundSql update;
     QStringList sets;
     QVariantList setValues;
-    for (const auto &[field, value] : columns) {
-        sets << field->FieldName() + QStringLiteral(" = ?");
-        setValues << blobBindValue(*field, value);
+    for (const BlobColumn &column : columns) {
+        sets << column.field->FieldName() + QStringLiteral(" = ?");
+        setValues << blobBindValue(*column.field, column.value);
     }
     if (sets.isEmpty())
         return;
@@ -829,6 +875,18 @@ void CDbTable::writeBlobColumns(const QString &keyNames, const BlobColumns &colu
             keyBinds << serverValue(driver, values[i]);
         }
     }
+    // Another user's memo or document saved since the edit began: no row is found, and the
+    // save meets the row's conflict below.
+    if (driver)
+        for (const BlobColumn &column : columns) {
+            if (!column.compared)
+                continue;
+            const CSqlText held = driver->StoredValueCondition(
+                column.field->FieldName(), blobBindValue(*column.field, column.start),
+                column.field->DataType() == CFieldType::Blob);
+            conditions << held.sql;
+            keyBinds << held.binds;
+        }
     // Column names come from the table's own fields; every value is bound.
     update.sql = QStringLiteral("UPDATE ") + m_tableName + QStringLiteral("\r\nSET ") +
                  sets.join(QStringLiteral(", ")) + QStringLiteral("\r\nWHERE ") +
@@ -960,8 +1018,16 @@ void CDbTable::Post()
 
 void CDbTable::Cancel()
 {
+    // A write whose outcome can never be read (the mark of its run gone) goes with its record:
+    // kept, it would refuse every later write of the table with the same message. Its fence
+    // has made sure that it can no longer commit, so the rows read now show what is stored, as
+    // that message asks the user to check. An outcome that may still be read (the server away,
+    // the lost transaction still open there) is kept and settled before the next write.
+    const bool outcomeGone = m_outcomeUnknown && !m_inTransaction &&
+                             WhyOutcomeUnknown() == CDbRunMark::Unsettled::MarkGone;
     // A record whose save was found stored after all: the stored row is shown again.
-    const bool reload = std::exchange(m_reloadAfterCancel, false) && !m_inTransaction;
+    const bool reload =
+        (std::exchange(m_reloadAfterCancel, false) || outcomeGone) && !m_inTransaction;
     m_notReadAfterDiscard.clear();
     try {
         CClientDataSet::Cancel();
@@ -973,8 +1039,8 @@ void CDbTable::Cancel()
     }
     m_editStartValues.reset();
     m_storedInsert = false;
-    // A write of unknown outcome is not forgotten with its record: the next write of the table
-    // settles it first (settleBeforeWrite, SettleEarlierWrite).
+    if (outcomeGone)
+        forgetUnknownWrite();
     if (reload)
         readUnitAgainAfterDiscard({this});
     // The rows shown are those of before the discard's reading failed: said so, and read again
