@@ -695,10 +695,20 @@ void VxPersAssetBasis::WriteExpiryFollowUps(const std::function<bool()> &step,
     }
     std::unique_ptr<CDbTable> followUps = openExpiryFollowUpsOf(Variant());
     // Each contract's follow-ups by their bookmarks, which neither a deletion nor a new row
-    // moves.
+    // moves, and by their keys.
     QHash<qint64, QList<CBookmark>> rowsOf;
-    for (followUps->First(); !followUps->Eof(); followUps->Next())
-        rowsOf[Var::toInt64(followUps->FieldByName(WVLBetId).Value())] << followUps->GetBookmark();
+    QHash<qint64, QList<qint64>> keysOf;
+    for (followUps->First(); !followUps->Eof(); followUps->Next()) {
+        const qint64 assetId = Var::toInt64(followUps->FieldByName(WVLBetId).Value());
+        rowsOf[assetId] << followUps->GetBookmark();
+        keysOf[assetId] << Var::toInt64(followUps->FieldByName(WVLId).Value());
+    }
+    // A follow-up moved to another day has its done dates checked after its post: their first
+    // and last day are read for the follow-ups of the unit's contracts at its first change, with
+    // one statement, not with one for each follow-up.
+    auto *followUpTable = dynamic_cast<VxBenutzerWVL *>(followUps.get());
+    bool boundsRead = false;
+    const int idFieldIndex = FieldIndex(idField);
     const QHash<int, int> advisers = advisersOfAll();
     QHash<int, QString> kindNames;
     const QScopedValueRollback<QHash<int, QString> *> namesOfTheRun(t_runKindNames, &kindNames);
@@ -739,6 +749,18 @@ void VxPersAssetBasis::WriteExpiryFollowUps(const std::function<bool()> &step,
         stored.done += inUnit.done;
         stored.written += inUnit.written;
         inUnit = {};
+        if (std::exchange(boundsRead, false))
+            followUpTable->ReadDoneDateBoundsAhead({});
+    };
+    const auto readDoneDateBounds = [&] {
+        if (boundsRead || !followUpTable)
+            return;
+        boundsRead = true;
+        QList<qint64> keys;
+        const int last = std::min(RecordCount(), RecNo() + ExpiryRunBatch - inUnit.done);
+        for (int row = RecNo(); row <= last; ++row)
+            keys += keysOf.value(Var::toInt64(RecordValue(row - 1, idFieldIndex)));
+        followUpTable->ReadDoneDateBoundsAhead(keys);
     };
     for (moveTo(true); !Eof(); moveTo(false)) {
         if (!unit)
@@ -768,6 +790,7 @@ void VxPersAssetBasis::WriteExpiryFollowUps(const std::function<bool()> &step,
             } else {
                 followUps->GotoBookmark(rows.first());
                 if (!expiryFollowUpHolds(*followUps, values)) {
+                    readDoneDateBounds();
                     followUps->Edit();
                     fillExpiryFollowUp(*followUps, values);
                     followUps->Post();

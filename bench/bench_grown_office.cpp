@@ -15,11 +15,13 @@
 // office's deposits, scaled to 50,000); the contact history at most 6 statements per entry on
 // MariaDB, counted by the server (what the grown office's run adds over the small office's, per
 // entry more), with the mark of the entry's transaction, and 50,000 entries under 3 minutes
-// (scaled likewise); over a link of 20 ms per answer (MariaDB), an entry in at most 7 round
+// (scaled likewise); over a link of 20 ms per answer (MariaDB), an entry in at most 5 round
 // trips (the runs over the first 10 and 40 persons, per entry more), with the time of 50,000
-// entries at that latency beside it; and the expiry run with nothing to change over the same
-// link (offices of 100 and 400 persons): at most 3 round trips per unchanged contract, its time
-// printed beside.
+// entries at that latency beside it; and the expiry run over the same link (offices of 100 and
+// 400 persons): at most 3 round trips per unchanged contract, and at most 2.05 per contract whose
+// follow-up it writes with a new day and text (two for its UPDATE, the statements of its unit of
+// 200 shared by them), their times printed beside; that writing run straight to the server, per
+// contract, scaled to 50,000 contracts: under 60 s.
 //
 //   VX_BENCH_OFFICE_PERSONS=5000 bench_grown_office     (a smaller grown office)
 //   VX_BENCH_OFFICE_SKIP=expiry,contacts,contact-trips  (parts left out)
@@ -48,12 +50,13 @@ constexpr int FullOffice = 50000;
 constexpr int LinkLatencyMs = 20;
 constexpr int RelayedSmallOffice = 100;
 constexpr int RelayedLargeOffice = 400;
+constexpr double WrittenContractTrips = 2.05;
 const QDateTime NoteDate(QDate(2025, 11, 20), QTime(10, 0));
 // The link of an adviser at home, and the two runs whose difference is what an entry costs.
 constexpr int Latency = 20;
 constexpr int FewEntries = 10;
 constexpr int ManyEntries = 40;
-constexpr int EntryTrips = 7;
+constexpr int EntryTrips = 5;
 
 bool skipped(const char *part)
 {
@@ -264,10 +267,12 @@ void contactHistoryRoundTrips(int persons, Figures &figures)
           << " entries: " << many.text(Latency) << Qt::endl;
 }
 
-// The expiry run with nothing to change over a link where every answer comes 20 ms late (the
-// relay of the test support adds the latency and counts the commands the program sends): its
-// round trips and its time, for an office of `persons` on MariaDB. The office is built and the
-// follow-ups brought up to date without the latency.
+// The expiry run over a link where every answer comes 20 ms late (the relay of the test support
+// adds the latency and counts the commands the program sends), for an office of `persons` on
+// MariaDB: once with nothing to change, once after a change of the lead days with every
+// follow-up's text out of date (every follow-up's day and text written anew), with their round
+// trips and times; and the same writing run straight to the server, for its time. The office is
+// built and the follow-ups brought up to date without the latency.
 struct RelayedRun
 {
     int contracts = 0;
@@ -275,20 +280,58 @@ struct RelayedRun
     double seconds = 0;
 };
 
-RelayedRun relayedExpiryRun(int persons)
+struct RelayedRuns
 {
-    RelayedRun measured;
+    RelayedRun unchanged;
+    RelayedRun written;
+    double writtenStraightSeconds = 0;
+};
+
+// Every expiry follow-up's text out of date, so that the next run writes each follow-up's day
+// and text anew, as after a change of the contracts' expiry dates.
+void outdateTexts()
+{
+    GrownOffice::exec(db(), QStringLiteral("UPDATE VxBenutzerWVL SET VxBenutzerWVLText = "
+                                           "'Ablaufdatum: bisher' WHERE VxBenutzerWVLArtId = %1")
+                                .arg(WVLArtAblauf));
+}
+
+RelayedRuns relayedExpiryRuns(int persons)
+{
+    RelayedRuns measured;
     const int code = GrownOffice::forEachOffice({persons}, [&](const QString &, bool mariaDb) {
         if (!mariaDb)
             return;
         RunContractExpiryFollowUps({}, {});
-        Bench::RelayedConnection relay(LinkLatencyMs);
-        VxExpiryRunResult result;
-        const Bench::Trips trips =
-            relay.measure([&] { result = RunContractExpiryFollowUps({}, {}); });
-        measured.seconds = double(trips.ns) / 1e9;
-        measured.roundTrips = trips.roundTrips();
-        measured.contracts = result.total;
+        const QString leadDays =
+            GrownOffice::readParam(db(), QStringLiteral("PrmWVLVertragDays"), QStringLiteral("90"));
+        const auto relayedRun = [](Bench::RelayedConnection &relay, RelayedRun &run) {
+            VxExpiryRunResult result;
+            const Bench::Trips trips =
+                relay.measure([&] { result = RunContractExpiryFollowUps({}, {}); });
+            run.seconds = double(trips.ns) / 1e9;
+            run.roundTrips = trips.roundTrips();
+            run.contracts = result.total;
+            return result;
+        };
+        {
+            Bench::RelayedConnection relay(LinkLatencyMs);
+            relayedRun(relay, measured.unchanged);
+            setLeadDays(QString::number(leadDays.toInt() + 30));
+            outdateTexts();
+            const VxExpiryRunResult result = relayedRun(relay, measured.written);
+            if (result.written != result.total) {
+                out() << "the relayed expiry run wrote " << result.written << " of " << result.total
+                      << " contracts" << Qt::endl;
+                std::exit(1);
+            }
+        }
+        setLeadDays(leadDays);
+        outdateTexts();
+        QElapsedTimer t;
+        t.start();
+        RunContractExpiryFollowUps({}, {});
+        measured.writtenStraightSeconds = double(t.nsecsElapsed()) / 1e9;
     });
     if (code != 0)
         std::exit(code);
@@ -296,31 +339,50 @@ RelayedRun relayedExpiryRun(int persons)
 }
 
 // Two offices through the relay: what the larger one's run has more, per contract more, is what
-// an unchanged contract costs, without the run's reads before its first contract.
+// a contract costs, without the run's reads before its first contract.
 void expiryOverTheLink()
 {
     if (skipped("expiry") || qEnvironmentVariableIsEmpty("VX_TEST_MYSQL_SOCKET"))
         return;
-    const RelayedRun small = relayedExpiryRun(RelayedSmallOffice);
-    const RelayedRun large = relayedExpiryRun(RelayedLargeOffice);
-    const int more = large.contracts - small.contracts;
+    const RelayedRuns small = relayedExpiryRuns(RelayedSmallOffice);
+    const RelayedRuns large = relayedExpiryRuns(RelayedLargeOffice);
+    const int more = large.unchanged.contracts - small.unchanged.contracts;
     if (more <= 0) {
-        out() << "the relayed offices hold " << small.contracts << " and " << large.contracts
-              << " contracts" << Qt::endl;
+        out() << "the relayed offices hold " << small.unchanged.contracts << " and "
+              << large.unchanged.contracts << " contracts" << Qt::endl;
         std::exit(1);
     }
-    const double tripsPerContract = double(large.roundTrips - small.roundTrips) / more;
-    const double secondsPerContract = (large.seconds - small.seconds) / more;
-    out() << "expiry run with nothing to change, " << LinkLatencyMs
-          << " ms per answer: " << small.contracts << " contracts " << small.roundTrips
-          << " round trips " << QString::number(small.seconds, 'f', 1) << " s | " << large.contracts
-          << " contracts " << large.roundTrips << " round trips "
-          << QString::number(large.seconds, 'f', 1) << " s; per contract "
-          << QString::number(tripsPerContract, 'f', 2) << " round trips, "
-          << QString::number(secondsPerContract * 1000, 'f', 1) << " ms; 50,000 contracts "
-          << QString::number(secondsPerContract * FullOffice / 60, 'f', 1) << " min" << Qt::endl;
-    Bench::goal(QStringLiteral("expiry-round-trips-per-unchanged-contract-mariadb"),
-                tripsPerContract, QStringLiteral("round trips"), 3);
+    const auto perContract = [&](const char *what, const RelayedRun &a, const RelayedRun &b) {
+        const double trips = double(b.roundTrips - a.roundTrips) / more;
+        const double seconds = (b.seconds - a.seconds) / more;
+        out() << "expiry run " << what << ", " << LinkLatencyMs << " ms per answer: " << a.contracts
+              << " contracts " << a.roundTrips << " round trips "
+              << QString::number(a.seconds, 'f', 1) << " s | " << b.contracts << " contracts "
+              << b.roundTrips << " round trips " << QString::number(b.seconds, 'f', 1)
+              << " s; per contract " << QString::number(trips, 'f', 2) << " round trips, "
+              << QString::number(seconds * 1000, 'f', 1) << " ms; 50,000 contracts "
+              << QString::number(seconds * FullOffice / 60, 'f', 1) << " min" << Qt::endl;
+        return trips;
+    };
+    const double unchangedTrips =
+        perContract("with nothing to change", small.unchanged, large.unchanged);
+    const double writtenTrips =
+        perContract("writing every follow-up", small.written, large.written);
+    const double straightPerContract =
+        (large.writtenStraightSeconds - small.writtenStraightSeconds) / more;
+    out() << "expiry run writing every follow-up, straight: " << small.unchanged.contracts
+          << " contracts " << QString::number(small.writtenStraightSeconds * 1000, 'f', 0)
+          << " ms | " << large.unchanged.contracts << " contracts "
+          << QString::number(large.writtenStraightSeconds * 1000, 'f', 0) << " ms; per contract "
+          << QString::number(straightPerContract * 1000, 'f', 2) << " ms" << Qt::endl;
+    Bench::goal(QStringLiteral("expiry-written-straight-50000-mariadb"),
+                straightPerContract * FullOffice, QStringLiteral("s"), 60);
+    Bench::goal(QStringLiteral("expiry-round-trips-per-unchanged-contract-mariadb"), unchangedTrips,
+                QStringLiteral("round trips"), 3);
+    // Two per contract (its UPDATE's run and the reset before it), and the statements of its
+    // unit of 200 contracts shared by them (the begin, the reads ahead, the mark, the commit).
+    Bench::goal(QStringLiteral("expiry-round-trips-per-written-contract-mariadb"), writtenTrips,
+                QStringLiteral("round trips"), WrittenContractTrips);
 }
 
 void measure(const GrownOffice::Size &size, bool mariaDb, Figures &figures)

@@ -646,57 +646,104 @@ void VxBenutzerWVL::AddDateWindow(const QDate &from, const QDate &to)
     }
 }
 
-// Prepared once per connection: a follow-up posted in a run over many contracts asks this
-// after every post, and a table object of its own would learn the table's columns and prepare
-// the statement again each time.
-QDate VxBenutzerWVL::doneDateBound(bool last)
+namespace {
+
+// An aggregate comes back untyped on SQLite: the text of the date.
+QDate aggregateDate(const QVariant &value, const QString &name)
+{
+    if (Var::isNullOrEmpty(value))
+        return {};
+    return dateOf(FieldTypes::convert(value, CFieldType::Date, name));
+}
+
+} // namespace
+
+// Prepared once per connection, both bounds in one statement: a follow-up whose schedule an edit
+// changes asks this after its post, and a table object of its own would learn the table's
+// columns and prepare the statement again each time.
+VxBenutzerWVL::DoneDateBounds VxBenutzerWVL::doneDateBounds()
 {
     if (!Active() || (!IsEditing() && IsEmpty()))
         return {};
-    const QString name = last ? QStringLiteral("MaxDate") : QStringLiteral("MinDate");
-    Variant value;
+    const qint64 id = FieldByName(WVLId).AsInteger();
+    if (m_boundsReadFor.remove(id))
+        return m_boundsAhead.take(id);
+    DoneDateBounds bounds;
     VxPreparedRead::RunMade(
-        QStringLiteral("VxBenutzerWVLErl.") + name,
+        QStringLiteral("VxBenutzerWVLErl.MinMaxDate"),
         [&] {
             auto stmt = std::make_unique<CStmt>(StmtKind::Select);
             const QString alias = ErlTable;
             stmt->SetTable(ErlTable, alias);
-            CStmtAttribute *bound = stmt->AddAttribute(name);
-            bound->AddItem(last ? StmtItemKind::Max : StmtItemKind::Min, QString());
-            bound->AddItem(StmtItemKind::OpenBracket, QString());
-            bound->AddItem(StmtItemKind::Column, alias, ErlDatum);
-            bound->AddItem(StmtItemKind::CloseBracket, QString());
+            for (const auto &[name, kind] :
+                 {std::pair{QStringLiteral("MinDate"), StmtItemKind::Min},
+                  std::pair{QStringLiteral("MaxDate"), StmtItemKind::Max}}) {
+                CStmtAttribute *bound = stmt->AddAttribute(name);
+                bound->AddItem(kind, QString());
+                bound->AddItem(StmtItemKind::OpenBracket, QString());
+                bound->AddItem(StmtItemKind::Column, alias, ErlDatum);
+                bound->AddItem(StmtItemKind::CloseBracket, QString());
+            }
             VxPreparedRead::AddCondition(*stmt, alias, ErlWVLId, QStringLiteral("="),
                                          QStringLiteral("Val_VxBenutzerWVLErlWVLId"),
                                          VxPreparedRead::Arg(0));
             return stmt;
         },
-        CMadeValues{FieldByName(WVLId).AsInteger()},
-        [&](const QSqlQuery &row) { value = row.value(0); });
-    if (Var::isNullOrEmpty(value))
-        return {};
-    // An aggregate comes back untyped on SQLite: the text of the date.
-    const Variant date = FieldTypes::convert(value, CFieldType::Date, name);
-    return dateOf(date);
+        CMadeValues{id},
+        [&](const QSqlQuery &row) {
+            bounds.first = aggregateDate(row.value(0), QStringLiteral("MinDate"));
+            bounds.last = aggregateDate(row.value(1), QStringLiteral("MaxDate"));
+        });
+    return bounds;
 }
 
 QDate VxBenutzerWVL::GetFirstDoneDate()
 {
-    return doneDateBound(false);
+    return doneDateBounds().first;
 }
 
 QDate VxBenutzerWVL::GetLastDoneDate()
 {
-    return doneDateBound(true);
+    return doneDateBounds().last;
+}
+
+void VxBenutzerWVL::ReadDoneDateBoundsAhead(const QList<qint64> &ids)
+{
+    m_boundsReadFor.clear();
+    m_boundsAhead.clear();
+    CSqlConnection *connection = Connection();
+    if (ids.isEmpty() || !connection)
+        return;
+    // The keys are the program's own: on a server far away one round trip for all of them.
+    // At most as many as every server binds in one statement.
+    constexpr qsizetype PerStatement = 500;
+    for (qsizetype from = 0; from < ids.size(); from += PerStatement) {
+        const QList<qint64> part = ids.mid(from, PerStatement);
+        CMadeValues keys;
+        for (const qint64 id : part)
+            keys.push_back(id);
+        const QString sql =
+            QStringLiteral("SELECT %1, MIN(%2), MAX(%2) FROM %3 WHERE %1 IN (%4) GROUP BY %1")
+                .arg(ErlWVLId, ErlDatum, ErlTable,
+                     QStringList(part.size(), QStringLiteral("?")).join(QStringLiteral(", ")));
+        QSqlQuery &query = connection->RunMade(
+            {sql, keys}, QStringLiteral("Die erledigten Termine der Wiedervorlagen konnten nicht "
+                                        "gelesen werden."));
+        while (query.next())
+            m_boundsAhead.insert(query.value(0).toLongLong(),
+                                 {aggregateDate(query.value(1), QStringLiteral("MinDate")),
+                                  aggregateDate(query.value(2), QStringLiteral("MaxDate"))});
+        query.finish();
+        for (const qint64 id : part)
+            m_boundsReadFor.insert(id);
+    }
 }
 
 void VxBenutzerWVL::PurgeDoneDates()
 {
-    const QDate first = GetFirstDoneDate();
-    const QDate last = GetLastDoneDate();
-    if (!first.isValid() || !last.isValid())
+    DoneDateBounds bounds = doneDateBounds();
+    if (!bounds.first.isValid() || !bounds.last.isValid())
         return;
-    const QList<QDate> occurrences = OccurrenceDates(first, last.addDays(1));
 
     CDbTable *doneDates = GetDoneDates();
     // The first and last done date come from the database: so do the rows walked, unless the
@@ -711,11 +758,20 @@ void VxBenutzerWVL::PurgeDoneDates()
     if (!doneDates->Active())
         return;
     const qint64 id = FieldByName(WVLId).AsInteger();
+    CField &wvl = doneDates->FieldByName(ErlWVLId);
+    CField &datum = doneDates->FieldByName(ErlDatum);
+    // A date marked done since the bounds were read is judged with the others.
+    for (doneDates->First(); !doneDates->Eof(); doneDates->Next()) {
+        const QDate date = dateOf(datum.Value());
+        if (wvl.AsInteger() != id || !date.isValid())
+            continue;
+        bounds.first = std::min(bounds.first, date);
+        bounds.last = std::max(bounds.last, date);
+    }
+    const QList<QDate> occurrences = OccurrenceDates(bounds.first, bounds.last.addDays(1));
     const quint8 actions = doneDates->AllowedActions();
     doneDates->SetAllowedActions(actions | DbTableAction::Navigate | DbTableAction::Delete);
     auto restore = MakeCleanupGuard([&] { doneDates->SetAllowedActions(actions); });
-    CField &wvl = doneDates->FieldByName(ErlWVLId);
-    CField &datum = doneDates->FieldByName(ErlDatum);
     doneDates->First();
     while (!doneDates->Eof() && !doneDates->IsEmpty()) {
         if (wvl.AsInteger() != id || occurrences.contains(dateOf(datum.Value())))

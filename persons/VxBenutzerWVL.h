@@ -98,6 +98,14 @@ public:
     // The first and last done date of the current follow-up in the database; invalid when none.
     QDate GetFirstDoneDate();
     QDate GetLastDoneDate();
+    // A run that posts edits of many follow-ups (the contract-expiry run) reads the first and
+    // last done dates of the follow-ups it is about to write with one statement, instead of one
+    // read per follow-up whose schedule a post changes: the purge after the post of one of them
+    // takes them from there, once. What is read is what the database held then; a done date
+    // marked since on a date outside them is judged by the purge all the same (it walks the
+    // follow-up's stored done dates), one marked on a follow-up read without any is left. An
+    // empty list forgets what was read.
+    void ReadDoneDateBoundsAhead(const QList<qint64> &ids);
 
     // Against the values at the start of the edit: start, end or interval changed; the list
     // data (person, user, priority and subject as well) changed.
@@ -124,7 +132,12 @@ protected:
 private:
     class BuildingScope;
 
-    QDate doneDateBound(bool last);
+    struct DoneDateBounds
+    {
+        QDate first;
+        QDate last;
+    };
+    DoneDateBounds doneDateBounds();
     QSet<qint64> loadedDoneDates(const QDate &from, const QDate &to);
     CStmtParams addFollowUpsCondition(CStmt &stmt, const QString &alias);
     void followCurrentRow(CDbTable *detail);
@@ -135,6 +148,10 @@ private:
     CDbTable *m_doneDates = nullptr; // owned as related table
     CDbTable *m_interval = nullptr;  // owned as related table
     QHash<qint64, int> m_intervalMonths;
+    // Read ahead (ReadDoneDateBoundsAhead): the follow-ups asked for, those with done dates
+    // among them with their bounds.
+    QSet<qint64> m_boundsReadFor;
+    QHash<qint64, DoneDateBounds> m_boundsAhead;
     bool m_building = false;
     bool m_postedEdit = false; // the last post wrote an edit (not an insert)
 };

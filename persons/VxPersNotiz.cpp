@@ -184,7 +184,7 @@ int VxPersNotiz::MailNoteKind()
 void VxPersNotiz::AfterInsertHook()
 {
     CDbTable::AfterInsertHook();
-    SetId(GetNextNumber(NotizTable, false));
+    SetId(m_keySource ? m_keySource() : GetNextNumber(NotizTable, false));
 }
 
 void VxPersNotiz::AfterPostHook()

@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 
 class VxPersNotizAnhang;
 
@@ -70,6 +71,9 @@ public:
     // person table keeps no change log and the note's unit holds a server transaction;
     // otherwise the person is read and posted as for a single note.
     void SetRaiseLastContactByStatement(bool on) { m_raiseByStatement = on; }
+    // A run that draws the keys of its notes itself (many at a time) hands out the key of each
+    // new note; without one each note draws its own.
+    void SetKeySource(std::function<int()> nextKey) { m_keySource = std::move(nextKey); }
 
     // The kind of a note that files a mail: the parameter PrmNotizTypEMail, 0 when not set.
     static int MailNoteKind();
@@ -89,7 +93,8 @@ private:
 
     bool m_documentsInDb = false;
     bool m_raiseByStatement = false;
-    std::optional<bool> m_personByStatement;    // decided at the first raise
+    std::optional<bool> m_personByStatement; // decided at the first raise
+    std::function<int()> m_keySource;
     VxPersNotizAnhang *m_attachments = nullptr; // owned as related table
     std::unique_ptr<CDbTable> m_person;
 };

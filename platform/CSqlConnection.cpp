@@ -873,6 +873,29 @@ void CSqlConnection::Commit()
                  QStringLiteral("COMMIT"), waited.elapsed());
 }
 
+bool CSqlConnection::CommitAndChain(const QString &chainSql)
+{
+    if (chainSql.isEmpty()) {
+        Commit();
+        return false;
+    }
+    if (m_lost) {
+        m_inTransaction = false;
+        throw VxSessionLostError(SessionLostMessage());
+    }
+    QElapsedTimer waited;
+    waited.start();
+    QSqlQuery &query = madeTextQuery(chainSql);
+    if (m_db.isOpen() && query.exec(chainSql)) {
+        query.finish();
+        return true;
+    }
+    m_inTransaction = false;
+    RaiseFailure(query.lastError(),
+                 QStringLiteral("Die Transaktion konnte nicht abgeschlossen werden."),
+                 QStringLiteral("COMMIT"), waited.elapsed());
+}
+
 void CSqlConnection::Rollback()
 {
     // A lost session took its transaction with it: the server has rolled it back.

@@ -413,6 +413,11 @@ public:
     // IMMEDIATE); empty for the driver's own begin.
     void StartTransaction(const QString &beginSql = QString());
     void Commit();
+    // The COMMIT that begins the next transaction in the same statement (chainSql: the
+    // server's, MariaDB's COMMIT AND CHAIN): the transaction after it is open when it returns
+    // true. Without chainSql a plain COMMIT, and false. Raises as Commit, with no transaction
+    // open then.
+    bool CommitAndChain(const QString &chainSql);
     void Rollback();
     bool InTransaction() const { return m_inTransaction; }
 

@@ -266,6 +266,9 @@ public:
     virtual bool SupportsTransactionalDdl() const { return true; }
     // How a schema change transaction starts; empty: QSqlDatabase::transaction().
     virtual QString BeginTransactionSql() const { return QString(); }
+    // The COMMIT that begins the next transaction in the same statement (CDbUnitChain); empty
+    // where the server has none.
+    virtual QString CommitAndChainSql() const { return QString(); }
     // The condition "column equals the bound value" by which a seed row is looked for; binary:
     // byte for byte, whatever the column's collation says. SQLite compares text bytes anyway.
     virtual QString SeedKeyCondition(const QString &quotedColumn, bool binary) const

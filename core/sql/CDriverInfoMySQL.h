@@ -49,6 +49,7 @@ public:
     bool IsLocalServer() const override;
 
     QString DefaultQtDriverName() const override { return QStringLiteral("QMYSQL"); }
+    QString CommitAndChainSql() const override { return QStringLiteral("COMMIT AND CHAIN"); }
     QStringList SessionStatements(const CSqlConnection &connection) const override;
     // ReadTimeout of the parameters (seconds), DefaultAnswerBoundSeconds without it: the
     // client library's read and write timeout. Larger than the longest statement the programs

@@ -26,6 +26,25 @@ CDbServerTransaction::CDbServerTransaction()
     begin(manager->DriverInfo());
 }
 
+CDbServerTransaction::CDbServerTransaction(CDbUnitChain &chain)
+    : m_connection(chain.m_connection), m_chain(&chain)
+{
+    if (!m_connection)
+        throw VxError(QStringLiteral("Die Verbindung zur Datenbank ist nicht geöffnet."));
+    if (chain.m_open) {
+        const CDbRunMark *mark = CDbRunMark::Of(*m_connection);
+        // A lost answer since (which ends the session and its transaction) has the next unit
+        // begin anew under a new run.
+        if (m_connection->InTransaction() && (!mark || mark->LastLost() == chain.m_lostAt)) {
+            chain.m_open = false;
+            m_owns = true;
+            return;
+        }
+        chain.End();
+    }
+    begin(chain.m_driver);
+}
+
 CDbServerTransaction::~CDbServerTransaction()
 {
     Rollback();
@@ -56,7 +75,12 @@ void CDbServerTransaction::Commit()
     // Lost before: the COMMIT is never sent, and the server has rolled the unit back.
     const bool lostBefore = m_connection->SessionLost();
     try {
-        m_connection->Commit();
+        if (m_chain && !m_chain->m_commitSql.isEmpty()) {
+            m_chain->m_open = m_connection->CommitAndChain(m_chain->m_commitSql);
+            m_chain->m_lostAt = mark ? mark->LastLost() : 0;
+        } else {
+            m_connection->Commit();
+        }
     } catch (const VxError &) {
         // The COMMIT went to the server and the session went with its answer: the server may
         // have stored the unit or not, and only the mark can tell.
@@ -100,6 +124,37 @@ void CDbServerTransaction::Rollback()
     } catch (const VxError &error) {
         // After a lost connection or a deadlock the server has rolled back already.
         qCWarning(lcSql) << "rollback refused:" << error.message();
+    }
+}
+
+CDbUnitChain::CDbUnitChain(CSqlConnection &connection, const CDriverInfo *driver)
+    : m_connection(&connection), m_driver(driver),
+      m_commitSql(driver ? driver->CommitAndChainSql() : QString())
+{
+}
+
+CDbUnitChain::CDbUnitChain()
+{
+    CDbSession *session = CDbSession::Current();
+    m_connection = session ? session->Connection() : nullptr;
+    m_driver = session ? session->DriverInfo() : nullptr;
+    if (m_connection && m_driver)
+        m_commitSql = m_driver->CommitAndChainSql();
+}
+
+CDbUnitChain::~CDbUnitChain()
+{
+    End();
+}
+
+void CDbUnitChain::End()
+{
+    if (!std::exchange(m_open, false) || !m_connection || !m_connection->InTransaction())
+        return;
+    try {
+        m_connection->Rollback();
+    } catch (const VxError &error) {
+        qCWarning(lcSql) << "chained transaction not rolled back:" << error.message();
     }
 }
 

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QtGlobal>
 
+class CDbUnitChain;
 class CDriverInfo;
 class CSqlConnection;
 class QString;
@@ -30,6 +31,9 @@ public:
     explicit CDbServerTransaction(CSqlConnection &connection, const CDriverInfo *driver = nullptr);
     // The application manager's connection and driver.
     CDbServerTransaction();
+    // The next unit of a chain: it takes the transaction the chain's last commit began, or
+    // begins one as above.
+    explicit CDbServerTransaction(CDbUnitChain &chain);
     ~CDbServerTransaction();
     CDbServerTransaction(const CDbServerTransaction &) = delete;
     CDbServerTransaction &operator=(const CDbServerTransaction &) = delete;
@@ -57,9 +61,46 @@ private:
     void begin(const CDriverInfo *driver);
 
     CSqlConnection *m_connection = nullptr;
+    CDbUnitChain *m_chain = nullptr;
     qint64 m_mark = 0;
     bool m_owns = false;
     bool m_done = false;
+};
+
+// A run of many short units one after the other on one connection, each a server transaction
+// of its own with its own mark (a note for each person of a query's result). Where the server
+// chains transactions (CDriverInfo::CommitAndChainSql: MariaDB's COMMIT AND CHAIN), a unit's
+// commit begins the next unit's transaction in the same statement, so that a unit sends no
+// BEGIN of its own: a round trip less for every unit on a server far away. Every unit still
+// commits whole or not at all with its mark. A unit rolled back, or a commit that failed or lost
+// its answer, leaves nothing open: the next unit begins its own. The transaction begun by the
+// last commit and taken by no unit is rolled back at End (an empty one: nothing changes), which
+// the run calls before anything else reads or writes on the connection: whatever runs between
+// two units (the busy window's repaint) would run inside the next one.
+class CDbUnitChain
+{
+public:
+    // Plain units where the connection or its server chains none.
+    CDbUnitChain(CSqlConnection &connection, const CDriverInfo *driver);
+    // The application manager's connection and driver.
+    CDbUnitChain();
+    // Ends, without raising.
+    ~CDbUnitChain();
+    CDbUnitChain(const CDbUnitChain &) = delete;
+    CDbUnitChain &operator=(const CDbUnitChain &) = delete;
+
+    // Rolls back the transaction the last unit's commit began, if no unit took it; logged where
+    // the server refuses (it ends with the session at the latest).
+    void End();
+
+private:
+    friend class CDbServerTransaction;
+
+    CSqlConnection *m_connection = nullptr;
+    const CDriverInfo *m_driver = nullptr;
+    QString m_commitSql;
+    bool m_open = false; // begun by the last unit's commit, not taken yet
+    qint64 m_lostAt = 0; // the run's last lost answer when it was begun
 };
 
 // A run of many short units, one after the other on one connection (a note for each person of

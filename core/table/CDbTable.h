@@ -687,10 +687,12 @@ private:
     bool currentRowArchived() const;
     bool isWriteKey(const CField &field) const;
     bool hasBlobFields() const;
-    // Whether the post writes this blob or memo column: a new row the ones with a value (the
-    // others stay Null), a changed row the ones whose value differs from the edit start.
-    bool blobToWrite(const CField &field, bool inserted) const;
-    bool hasBlobsToWrite(bool inserted) const;
+    // Whether the post writes this blob or memo column after its row: a new row the binary
+    // blobs with a value (the others stay Null; its text memos go with its INSERT), a changed
+    // row the ones whose value differs from the edit start, its text memos only where the row
+    // has no UPDATE of its own that carries them (memosWithRow false).
+    bool blobToWrite(const CField &field, bool inserted, bool memosWithRow) const;
+    bool hasBlobsToWrite(bool inserted, bool memosWithRow) const;
     const std::vector<quint8> &fieldFlags() const;
     const CDbTableFieldValue *editStartEntry(const CField &field) const;
     void collectWriteKeys(WriteRecipe &recipe, bool useEditStart) const;
@@ -813,7 +815,7 @@ private:
     void addArchiveColumns(CStmt &select, std::unique_ptr<CStmt> archiveStmt) const;
     void checkArchivedMaster(CField &field);
     void changeArchiveState(bool archive);
-    void writeCurrentBlobs(bool inserted);
+    void writeCurrentBlobs(bool inserted, bool memosWithRow);
     // A blob or memo column to write, with the value it must still hold where it is compared.
     struct BlobColumn
     {

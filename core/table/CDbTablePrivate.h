@@ -749,6 +749,13 @@ struct CDbTableWriteRecipe
     QVariantList columnValues;
     std::vector<int> keys;
     QVariantList keyValues;
+    // The memos an UPDATE changes, found not as keys but by the driver's condition on the value
+    // they held at edit start (CDriverInfo::StoredValueCondition: exact, and a long text is not
+    // sent again): their conditions after the keys', and the values those bind, already as the
+    // server takes them.
+    std::vector<int> held;
+    QStringList heldConditions;
+    QVariantList heldBinds;
 
     QByteArray Shape() const
     {
@@ -762,12 +769,15 @@ struct CDbTableWriteRecipe
             shape.append(char(keys[i] & 0xFF))
                 .append(char(keys[i] >> 8))
                 .append(Var::isNullOrEmpty(keyValues[qsizetype(i)]) ? 'n' : 'v');
+        for (size_t i = 0; i < held.size(); ++i)
+            shape.append('\xFF').append(heldConditions[qsizetype(i)].toUtf8());
         return shape;
     }
 
     bool SameShape(const CDbTableWriteRecipe &other) const
     {
-        if (kind != other.kind || columns != other.columns || keys != other.keys)
+        if (kind != other.kind || columns != other.columns || keys != other.keys ||
+            held != other.held || heldConditions != other.heldConditions)
             return false;
         for (qsizetype i = 0; i < keyValues.size(); ++i)
             if (Var::isNullOrEmpty(keyValues[i]) != Var::isNullOrEmpty(other.keyValues[i]))
@@ -779,13 +789,22 @@ struct CDbTableWriteRecipe
     QVariantList BindValues() const
     {
         QVariantList out;
-        out.reserve(columnValues.size() + keyValues.size());
+        out.reserve(columnValues.size() + keyValues.size() + heldBinds.size());
         for (const Variant &v : columnValues)
             out.append(CStmt::BindValue(v));
         for (const Variant &v : keyValues)
             if (!Var::isNullOrEmpty(v))
                 out.append(CStmt::BindValue(v));
+        out.append(heldBinds);
         return out;
+    }
+    // The held memos' conditions after a statement's own WHERE.
+    QString HeldSql() const
+    {
+        QString sql;
+        for (const QString &condition : heldConditions)
+            sql += QStringLiteral(" AND ") + condition;
+        return sql;
     }
 };
 

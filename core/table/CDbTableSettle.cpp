@@ -144,8 +144,9 @@ void CDbTable::sendBlob(CDbTableSentRow &row, const QString &fieldName, const Va
         row.send(field, Var::isNullOrEmpty(value) ? Var::null() : value);
 }
 
-// The row a post on its own sent: its statement's recipe (where it ran) and the memo and blob
-// columns written apart; a post of only those finds its row by the blob write's key.
+// The row a post on its own sent: its statement's recipe (where it ran, with the text memos it
+// carried) and the memo and blob columns written apart; a post of only those finds its row by
+// the blob write's key.
 CDbTableSentRow CDbTable::sentRowOfPost(int change, bool rowWritten) const
 {
     CDbTableSentRow row;
@@ -165,7 +166,7 @@ CDbTableSentRow CDbTable::sentRowOfPost(int change, bool rowWritten) const
     }
     if (change != DbRowChange::Deleted)
         for (int i = 0; i < FieldCount(); ++i)
-            if (blobToWrite(*Field(i), change == DbRowChange::Inserted))
+            if (blobToWrite(*Field(i), change == DbRowChange::Inserted, rowWritten))
                 sendBlob(row, Field(i)->FieldName(), Field(i)->Value());
     if (row.columns.empty() && change != DbRowChange::Deleted)
         row.key.clear(); // nothing sent

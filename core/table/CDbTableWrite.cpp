@@ -73,12 +73,15 @@ bool CDbTable::isWriteKey(const CField &field) const
            field.Required();
 }
 
-// A text memo goes with the INSERT of its row as one more bound value: a statement of its own
-// after the row would cost every new note, letter or follow-up text a round trip. Binary blobs
-// are written after the row (writeCurrentBlobs), as are memos changed by an edit.
+// A text memo goes with the INSERT of its row, and with the UPDATE of an edit that changes other
+// columns as well, as one more bound value (held there to the value it had at edit start as its
+// write on its own holds it, collectWriteKeys): a statement of its own after the row would cost
+// every new note, letter or follow-up text, and every follow-up moved with its text, a round
+// trip. Binary blobs, and the memos of an edit that changes nothing else, are written after the
+// row (writeCurrentBlobs).
 namespace {
 
-bool memoWithInsert(const CField &field)
+bool memoWithRow(const CField &field)
 {
     return field.DataType() == CFieldType::Memo || field.DataType() == CFieldType::FmtMemo;
 }
@@ -94,22 +97,24 @@ bool CDbTable::hasBlobFields() const
     return false;
 }
 
-bool CDbTable::blobToWrite(const CField &field, bool inserted) const
+bool CDbTable::blobToWrite(const CField &field, bool inserted, bool memosWithRow) const
 {
     if (!field.IsBlob() || !field.CanModify() || IsExtraColumn(field))
         return false;
     if (inserted)
-        return !memoWithInsert(field) && !Var::isNullOrEmpty(field.Value());
+        return !memoWithRow(field) && !Var::isNullOrEmpty(field.Value());
+    if (memosWithRow && memoWithRow(field))
+        return false;
     // Without the values of the edit start nothing tells what changed: all are written.
     return !m_editStartValues || valueDiffers(editStartEntry(field), field.Value());
 }
 
-bool CDbTable::hasBlobsToWrite(bool inserted) const
+bool CDbTable::hasBlobsToWrite(bool inserted, bool memosWithRow) const
 {
     if (!hasBlobFields())
         return false;
     for (int i = 0; i < FieldCount(); ++i)
-        if (blobToWrite(*Field(i), inserted))
+        if (blobToWrite(*Field(i), inserted, memosWithRow))
             return true;
     return false;
 }
@@ -126,6 +131,13 @@ QString CDbTable::LastStatementText() const
         return QString();
     QString text = stmt->GetSQL();
     CStmt::ReplaceParams(stmt->GetParams(), text);
+    if (built && !m_lastWrite->held.empty()) {
+        // The memos' conditions with their values as they are bound.
+        CStmtBoundSql held;
+        held.sql = m_lastWrite->HeldSql();
+        held.values = m_lastWrite->heldBinds;
+        text += traceTextOfBound(held);
+    }
     return text;
 }
 
@@ -181,6 +193,7 @@ void CDbTable::collectWriteKeys(WriteRecipe &recipe,
                                 const std::function<Variant(int field)> &oldValue) const
 {
     const std::vector<int> &changed = recipe.columns; // in field order
+    const CDriverInfo *driver = Driver();
     bool identified = false;
     for (int i = 0; i < FieldCount(); ++i) {
         const CField *f = Field(i);
@@ -190,6 +203,17 @@ void CDbTable::collectWriteKeys(WriteRecipe &recipe,
                                !m_uncomparedColumns.contains(f->FieldName(), Qt::CaseInsensitive);
         if (!isChanged && !key)
             continue;
+        // A memo is compared as its write on its own compares it (writeBlobColumns).
+        if (!key && memoWithRow(*f)) {
+            if (!driver)
+                continue;
+            const CSqlText held =
+                driver->StoredValueCondition(f->FieldName(), blobBindValue(*f, oldValue(i)), false);
+            recipe.held.push_back(i);
+            recipe.heldConditions << held.sql;
+            recipe.heldBinds << held.binds;
+            continue;
+        }
         identified = identified || key;
         const Variant old = oldValue(i);
         recipe.keys.push_back(i);
@@ -270,6 +294,9 @@ CDbTable::WriteRecipe &CDbTable::newRecipe(quint8 kind)
     recipe.columnValues.clear();
     recipe.keys.clear();
     recipe.keyValues.clear();
+    recipe.held.clear();
+    recipe.heldConditions.clear();
+    recipe.heldBinds.clear();
     return recipe;
 }
 
@@ -301,9 +328,11 @@ void CDbTable::writeUpdate()
     const std::vector<quint8> &flags = fieldFlags();
     WriteRecipe &recipe = newRecipe(StmtKind::Update);
     const Variant *row = ActiveRecordValues();
+    bool storedColumns = false;
     for (int i = 0; i < FieldCount(); ++i) {
         const CField *f = Field(i);
-        if (!(flags[size_t(i)] & FlagWritable) || !f->CanModify())
+        const bool memo = (flags[size_t(i)] & FlagBlob) && memoWithRow(*f);
+        if (!((flags[size_t(i)] & FlagWritable) || memo) || !f->CanModify())
             continue;
         Variant value = row[i];
         // A value left as it was is not written: a column of an older database may hold more
@@ -315,10 +344,16 @@ void CDbTable::writeUpdate()
             if (!valueDiffers(editStartEntry(*f), value))
                 continue;
         }
+        storedColumns = storedColumns || !memo;
         recipe.columns.push_back(i);
         recipe.columnValues.append(Var::isNullOrEmpty(value) ? Var::null() : value);
     }
-    const bool blobs = hasBlobsToWrite(false);
+    // Changed memos alone have no UPDATE of the row to go with: written after it, as blobs are.
+    if (!storedColumns) {
+        recipe.columns.clear();
+        recipe.columnValues.clear();
+    }
+    const bool blobs = hasBlobsToWrite(false, storedColumns);
     if (recipe.columns.empty() && !blobs)
         return;
     PostSteps steps;
@@ -335,7 +370,7 @@ void CDbTable::writeUpdate()
         if (steps.rowStatement)
             runWrite(DbRowChange::Updated);
         if (steps.blobs)
-            writeCurrentBlobs(false);
+            writeCurrentBlobs(false, steps.rowStatement);
         if (steps.flagged)
             checkFlaggedGroupsNow();
         if (post)
@@ -493,7 +528,7 @@ void CDbTable::writeInsert()
     const Variant *row = ActiveRecordValues();
     for (int i = 0; i < FieldCount(); ++i) {
         const CField *f = Field(i);
-        const bool memo = (flags[size_t(i)] & FlagBlob) && memoWithInsert(*f);
+        const bool memo = (flags[size_t(i)] & FlagBlob) && memoWithRow(*f);
         if (!((flags[size_t(i)] & FlagWritable) || memo) || !f->CanModify())
             continue;
         Variant value = row[i];
@@ -508,7 +543,7 @@ void CDbTable::writeInsert()
         throw VxError(QStringLiteral("Der neue Datensatz der Tabelle „%1“ enthält keine Werte.")
                           .arg(m_tableName));
     PostSteps steps;
-    steps.blobs = hasBlobsToWrite(true);
+    steps.blobs = hasBlobsToWrite(true, true);
     steps.flagged = writesFlaggedRow();
     steps.ownTransaction = postRunsSeveralStatements(true, steps.blobs) || steps.flagged;
     runPost(DbRowChange::Inserted, steps.ownTransaction, true, [this, &steps] {
@@ -517,7 +552,7 @@ void CDbTable::writeInsert()
             post.emplace();
         runWrite(DbRowChange::Inserted);
         if (steps.blobs)
-            writeCurrentBlobs(true);
+            writeCurrentBlobs(true, true);
         if (steps.flagged)
             checkFlaggedGroupsNow();
         if (post)
@@ -563,8 +598,9 @@ QString CDbTable::sqlOfRecipe(const WriteRecipe &recipe)
     const auto known = m_shapeSql.constFind(shape);
     if (known != m_shapeSql.constEnd())
         return *known;
-    const CStmtBoundSql bound = buildWriteStmt(recipe)->GetBoundSql();
-    Q_ASSERT(bound.values.size() == recipe.BindValues().size());
+    CStmtBoundSql bound = buildWriteStmt(recipe)->GetBoundSql();
+    Q_ASSERT(bound.values.size() + recipe.heldBinds.size() == recipe.BindValues().size());
+    bound.sql += recipe.HeldSql();
     if (m_shapeSql.size() >= 256)
         m_shapeSql.clear();
     m_shapeSql.insert(shape, bound.sql);
@@ -626,6 +662,8 @@ void CDbTable::writeRecipe(const WriteRecipe &written, const QString &sql, int c
             for (const Variant &v : written.keyValues)
                 if (!Var::isNullOrEmpty(v))
                     query.Bind(i++, serverValue(driver, v));
+            for (const QVariant &v : written.heldBinds)
+                query.Bind(i++, v);
         },
         trace);
     checkWritten(written, change, affected);
@@ -766,7 +804,7 @@ CStmtBoundSql CDbTable::existsQuery(const WriteRecipe &recipe, bool exact)
         CStmt select(StmtKind::Select);
         select.SetTable(m_tableName, m_tableName);
         addKeyConditions(select, recipe, exact);
-        bound.sql = select.GetBoundSql().sql;
+        bound.sql = select.GetBoundSql().sql + recipe.HeldSql();
         if (m_shapeSql.size() >= 256)
             m_shapeSql.clear();
         m_shapeSql.insert(shape, bound.sql);
@@ -774,6 +812,7 @@ CStmtBoundSql CDbTable::existsQuery(const WriteRecipe &recipe, bool exact)
     for (const Variant &v : recipe.keyValues)
         if (!Var::isNullOrEmpty(v))
             bound.values.append(CStmt::BindValue(v));
+    bound.values.append(recipe.heldBinds);
     return bound;
 }
 
@@ -793,14 +832,14 @@ void CDbTable::logRowChange(int change, bool cached)
 
 // Only the blob and memo columns the post has to write (see blobToWrite): an unchanged memo
 // is not sent again with every save of its row.
-void CDbTable::writeCurrentBlobs(bool inserted)
+void CDbTable::writeCurrentBlobs(bool inserted, bool memosWithRow)
 {
     QStringList keyNames;
     QVariantList keyValues;
     collectBlobKeys(keyNames, keyValues);
     BlobColumns columns;
     for (int i = 0; i < FieldCount(); ++i)
-        if (blobToWrite(*Field(i), inserted))
+        if (blobToWrite(*Field(i), inserted, memosWithRow))
             columns.push_back(blobColumnOf(*Field(i), inserted));
     if (m_inTransaction) {
         // Attached to the statement of this row, or to an entry of its own.

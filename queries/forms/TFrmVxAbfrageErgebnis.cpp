@@ -40,6 +40,8 @@
 #include <QTreeView>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 using namespace PersonsSchema;
 
 namespace {
@@ -60,6 +62,9 @@ TFrmVxAbfrageErgebnis::DialogRunner &QueryDialogRunner()
 
 const QString ResultLevel = QStringLiteral("Abfrage");
 const QString ImplicitKey = QStringLiteral("Fld_ImplPrimary");
+// The contact-history notes' keys drawn at once: a draw shared by that many notes, and no more
+// left unused by a run that ends early.
+constexpr int NoteKeysAtOnce = 100;
 
 bool IsIntegerSum(CFieldType type)
 {
@@ -490,8 +495,7 @@ void TFrmVxAbfrageErgebnis::WriteContactHistory()
     notes.SetRaiseLastContactByStatement(true);
     // Each note is posted on its own, with the raise of its person's last contact as one unit:
     // a refused one stops here, those before it stay, and the notes forms hear of them all the
-    // same. The note's key is drawn inside that unit's server transaction, so a note costs one
-    // commit, and a refused one gives its key back.
+    // same.
     PrepareCounter(PersonsSchema::PersNotizTable);
     // On SQLite the commits of the run do not wait for the disk one by one; what the run wrote
     // reaches the disk before it is told, however the run ends.
@@ -500,13 +504,28 @@ void TFrmVxAbfrageErgebnis::WriteContactHistory()
                              session ? session->DriverInfo() : nullptr);
     const int total = persons->RecordCount();
     int posted = 0;
+    // The notes' keys are drawn many at a time, inside the unit of the note that needs the next
+    // ones: a unit that is not stored gives them back and ends the run, and those of a stored
+    // one are the run's (a run ended early leaves the rest unused).
+    int nextKey = 0;
+    int keysLeft = 0;
+    notes.SetKeySource([&] {
+        if (keysLeft == 0) {
+            keysLeft = std::min(total - posted, NoteKeysAtOnce);
+            nextKey = GetNextNumbers(PersonsSchema::PersNotizTable, keysLeft);
+        }
+        --keysLeft;
+        return nextKey++;
+    });
+    // A note's commit begins the next note's unit where the server can.
+    CDbUnitChain units;
     // A note per person may take a while: the busy window counts them.
     CBusySteps progress(this);
     progress.Start(total);
     try {
         for (persons->First(); !persons->Eof(); persons->Next()) {
             progress.Step(NotesProgressText.arg(posted + 1).arg(total));
-            CDbServerTransaction server;
+            CDbServerTransaction server(units);
             notes.StartTransaction();
             // The note's person is read once, when the note is posted: a new row without its
             // person would only load the person table for nobody to read it.
@@ -547,6 +566,7 @@ void TFrmVxAbfrageErgebnis::WriteContactHistory()
             notes.Cancel();
         if (notes.InTransaction())
             notes.RollbackTransaction();
+        units.End();
         deferred.Finish();
         progress.Finish();
         if (posted > 0)
@@ -558,6 +578,7 @@ void TFrmVxAbfrageErgebnis::WriteContactHistory()
             throw VxError(NotesStoppedText.arg(posted).arg(total).arg(error.message()));
         }
     }
+    units.End();
     deferred.Finish();
     progress.Finish();
     NotifyForms(NotesFormClass, NotesChangedCommand);

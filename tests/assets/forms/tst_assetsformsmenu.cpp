@@ -67,12 +67,17 @@ private slots:
     void contractExpiryRunStoppedCountsWhatItWrote();
     void contractExpiryRunAfterALostAnswer_data();
     void contractExpiryRunAfterALostAnswer();
+    void contractExpiryRunWritesAContractInOneStatement();
+    void contractExpiryRunChecksTheDoneDatesOfMovedFollowUps_data() { VxTestDatabases::addRows(); }
+    void contractExpiryRunChecksTheDoneDatesOfMovedFollowUps();
 
 private:
     // The main window of an adviser who is no employee over `deposits` deposits of one person,
     // each due and on an account of its own, none with a follow-up yet; its item
     // "Wiedervorlagen für Vertragsabläufe".
     QAction *openExpiryRun(const QString &dbKind, int deposits);
+    // Another adviser moves the due dates of the deposits `first` to `last` `days` later.
+    bool moveDueDates(int first, int last, int days);
 
     std::unique_ptr<AssetsFormsFixture> m_app;
     std::unique_ptr<PersonsFormsFixture> m_adviserApp;
@@ -469,4 +474,113 @@ void TestAssetsFormsMenu::contractExpiryRunAfterALostAnswer()
     QCOMPARE(
         VxQueryValue(other, "SELECT COUNT(DISTINCT VxBenutzerWVLBetId) FROM VxBenutzerWVL").toInt(),
         Deposits);
+}
+
+bool TestAssetsFormsMenu::moveDueDates(int first, int last, int days)
+{
+    QStringList moves;
+    for (int id = first; id <= last; ++id)
+        moves << QStringLiteral("UPDATE VxPersBankanlage SET VxPersBankAnlFaellig = '%1' WHERE "
+                                "VxPersBankAnlId = %2")
+                     .arg(QDate(2027, 1, 1).addDays(id + days).toString(Qt::ISODate))
+                     .arg(id);
+    return m_adviserApp->exec(moves);
+}
+
+// The run over 250 deposits (two units) after another adviser moved every due date: each
+// follow-up gets its new day and its new text ("Ablaufdatum: ...") in one UPDATE, two round
+// trips (its run and the reset Qt's driver sends before it), and each unit reads the done dates
+// of its follow-ups once: what the run costs more than a run with nothing to change, counted
+// by the relay in front of the server.
+void TestAssetsFormsMenu::contractExpiryRunWritesAContractInOneStatement()
+{
+    if (!VxTestDatabases::mariaDbAvailable())
+        QSKIP("needs MariaDB");
+    constexpr int Deposits = 250;
+    constexpr int Units = 2;
+    VxSessionCutter relay;
+    VxScopedEnv env;
+    relay.connectTestsHere(env);
+    QAction *item = openExpiryRun(VxTestDatabases::MariaDB, Deposits);
+    QVERIFY(item);
+    QStringList told;
+    const auto run = [&] {
+        VxMessageBoxAnswer none(QMessageBox::Ok);
+        relay.resetCommands();
+        item->trigger();
+        QCoreApplication::processEvents();
+        told += none.texts();
+        return relay.commands();
+    };
+    run(); // every follow-up written for the first time
+    const VxSessionCutter::Commands unchanged = run();
+    QVERIFY(moveDueDates(1, Deposits, 10));
+    const VxSessionCutter::Commands moved = run();
+    QVERIFY2(told.isEmpty(), qPrintable(told.join(u'\n')));
+    // The UPDATE is prepared once for the run.
+    QVERIFY2(moved.roundTrips() - unchanged.roundTrips() <= 2 * Deposits + Units + 1,
+             qPrintable(QStringLiteral("moved: %1; nothing to change: %2")
+                            .arg(moved.text(), unchanged.text())));
+    QSqlDatabase other = m_adviserApp->testDb().openSecondConnection(QStringLiteral("other"));
+    QCOMPARE(VxQueryRows(other, "SELECT VxBenutzerWVLDatumVon, VxBenutzerWVLText FROM "
+                                "VxBenutzerWVL WHERE VxBenutzerWVLBetId IN (1, 250) ORDER BY "
+                                "VxBenutzerWVLBetId"),
+             (QStringList{QStringLiteral("2026-10-14|Ablaufdatum: 12.01.2027\r\nAnlageform: "
+                                         "Bankanlage\r\nNr.: K-1\r\nBezeichnung: "),
+                          QStringLiteral("2027-06-20|Ablaufdatum: 18.09.2027\r\nAnlageform: "
+                                         "Bankanlage\r\nNr.: K-250\r\nBezeichnung: ")}));
+}
+
+// Deposits whose follow-ups were marked done on their day, at the ends of the run's two units
+// (1, 200, 201, 250), and one marked done on the day it is about to move to (2): moved, a
+// follow-up keeps no done date that is no longer one of its dates, and keeps the one that is.
+void TestAssetsFormsMenu::contractExpiryRunChecksTheDoneDatesOfMovedFollowUps()
+{
+    QFETCH(QString, dbKind);
+    constexpr int Deposits = 250;
+    QAction *item = openExpiryRun(dbKind, Deposits);
+    QVERIFY(item);
+    const auto run = [item] {
+        VxMessageBoxAnswer none(QMessageBox::Ok);
+        item->trigger();
+        QCoreApplication::processEvents();
+        QVERIFY2(none.texts().isEmpty(), qPrintable(none.texts().join(u'\n')));
+    };
+    run();
+    const auto dueFrom = [](int deposit, int days) {
+        return QDate(2027, 1, 1).addDays(deposit + days - 90).toString(Qt::ISODate);
+    };
+    QStringList done;
+    int key = 0;
+    for (const auto &[deposit, days] :
+         {std::pair{1, 0}, {200, 0}, {201, 0}, {250, 0}, {2, 10}, {3, 0}})
+        done << QStringLiteral("INSERT INTO VxBenutzerWVLErl (VxBenutzerWVLErlId, "
+                               "VxBenutzerWVLErlWVLId, VxBenutzerWVLErlDatum) SELECT %1, "
+                               "VxBenutzerWVLId, '%2' FROM VxBenutzerWVL WHERE "
+                               "VxBenutzerWVLBetId = %3")
+                    .arg(++key)
+                    .arg(dueFrom(deposit, days))
+                    .arg(deposit);
+    QVERIFY(m_adviserApp->exec(done));
+    // Deposit 3 stays where it is.
+    QVERIFY(moveDueDates(1, 2, 10));
+    QVERIFY(moveDueDates(4, Deposits, 10));
+    run();
+    QSqlQuery q(m_adviserApp->db());
+    QVERIFY(q.exec(QStringLiteral("SELECT w.VxBenutzerWVLBetId, e.VxBenutzerWVLErlDatum FROM "
+                                  "VxBenutzerWVLErl e JOIN VxBenutzerWVL w ON w.VxBenutzerWVLId "
+                                  "= e.VxBenutzerWVLErlWVLId ORDER BY 1")));
+    QStringList kept;
+    while (q.next())
+        kept << QStringLiteral("%1 %2")
+                    .arg(q.value(0).toInt())
+                    .arg(q.value(1).toDate().toString(Qt::ISODate));
+    QCOMPARE(kept, (QStringList{QStringLiteral("2 ") + dueFrom(2, 10),
+                                QStringLiteral("3 ") + dueFrom(3, 0)}));
+    QCOMPARE(m_adviserApp
+                 ->value(QStringLiteral("SELECT COUNT(*) FROM VxBenutzerWVL WHERE "
+                                        "VxBenutzerWVLDatumVon = '%1'")
+                             .arg(dueFrom(201, 10)))
+                 .toInt(),
+             1);
 }

@@ -4,6 +4,7 @@
 // window shows are checked.
 #include "CDbEdit.h"
 #include "CDbGrid.h"
+#include "CDbMemo.h"
 #include "PersonFormFixture.h"
 #include "TFrmBsUser.h"
 #include "TFrmVxMain.h"
@@ -29,6 +30,8 @@ private slots:
     void cleanup();
     void doneOnADateTheFollowUpNoLongerHas_data();
     void doneOnADateTheFollowUpNoLongerHas();
+    void followUpMovedWithItsText_data();
+    void followUpMovedWithItsText();
     void typedPasswordShownAfterARefusedSave();
 
 private:
@@ -119,6 +122,87 @@ void TestChangedMeanwhile::doneOnADateTheFollowUpNoLongerHas()
     }
     QCOMPARE(openList->RecordCount(), due ? 2 : 3);
     QCOMPARE(form->DoneList()->RecordCount(), due ? 1 : 0);
+}
+
+void TestChangedMeanwhile::followUpMovedWithItsText_data()
+{
+    QTest::addColumn<QString>("change"); // what the other adviser did to follow-up 1
+    QTest::addColumn<bool>("refused");
+    QTest::addColumn<QString>("text");    // stored afterwards
+    QTest::addColumn<QString>("subject"); // stored afterwards
+    if (!VxTestDatabases::mariaDbAvailable())
+        QSKIP("needs MariaDB");
+    const QString update = QStringLiteral("UPDATE VxBenutzerWVL SET %1 WHERE VxBenutzerWVLId = 1");
+    QTest::newRow("its text completed")
+        << update.arg("VxBenutzerWVLText = 'Anruf bei der Bank wegen Kredit'") << true
+        << "Anruf bei der Bank wegen Kredit"
+        << "Anruf";
+    // The server's collation takes both for the same text; the adviser's letter counts.
+    QTest::newRow("a letter of its text in small") << update.arg("VxBenutzerWVLText = 'Anruf bei "
+                                                                 "der bank'")
+                                                   << true << "Anruf bei der bank"
+                                                   << "Anruf";
+    QTest::newRow("its subject changed") << update.arg("VxBenutzerWVLBetreff = 'Rückruf'") << false
+                                         << "Anruf bei der Bank, verschoben"
+                                         << "Rückruf";
+}
+
+// A follow-up moved to another day with a word added to its text, while another adviser changed
+// it: a text the other adviser changed meanwhile is not overwritten (the save is refused with
+// the input kept, however small the change), a change of another column stays beside the move.
+void TestChangedMeanwhile::followUpMovedWithItsText()
+{
+    QFETCH(QString, change);
+    QFETCH(bool, refused);
+    QFETCH(QString, text);
+    QFETCH(QString, subject);
+    auto *form = qobject_cast<TFrmVxBenutzerWVL *>(open(
+        "mnuWiedervorlagen",
+        {"INSERT INTO VxBenutzerWVL (VxBenutzerWVLId, VxBenutzerWVLUserId, VxBenutzerWVLDatumVon, "
+         "VxBenutzerWVLIntervallId, VxBenutzerWVLBetreff, VxBenutzerWVLText) VALUES (1, 7, "
+         "'2024-01-15', 1, 'Anruf', 'Anruf bei der Bank')"}));
+    QVERIFY(form);
+    form->edtBetreff->setFocus();
+    VxDetailRowKey(Qt::Key_F, Qt::ControlModifier);
+    VxDetailRowKey(Qt::Key_F5);
+    VxBenutzerWVL &table = *form->FollowUpTable();
+    QCOMPARE(table.RecordCount(), 1);
+    VxDetailRowKey(Qt::Key_F2); // "Ändern"
+    VxRetype(form->edtDatumVon, QStringLiteral("22.01.2024"));
+    form->memText->setFocus();
+    VxDetailRowKey(Qt::Key_End, Qt::ControlModifier);
+    QTest::keyClicks(form->memText, QStringLiteral(", verschoben"));
+    QCOMPARE(table.State(), CDataSetState::Edit);
+
+    QSqlDatabase other = m_app->testDb().openSecondConnection(QStringLiteral("other"));
+    QVERIFY(VxExecAll(other, {change}));
+    QStringList told;
+    {
+        VxMessageBoxAnswer ok(QMessageBox::Ok);
+        form->edtBetreff->setFocus();
+        VxDetailRowKey(Qt::Key_S, Qt::ControlModifier);
+        if (refused)
+            QTRY_VERIFY(ok.shown());
+        QCoreApplication::processEvents();
+        told = ok.texts();
+    }
+    const QStringList stored =
+        VxQueryRows(other, "SELECT VxBenutzerWVLDatumVon, VxBenutzerWVLBetreff, "
+                           "VxBenutzerWVLText FROM VxBenutzerWVL");
+    if (refused) {
+        QVERIFY2(told.size() == 1 && told.first().contains(QStringLiteral(
+                                         "inzwischen von einem anderen Benutzer geändert")),
+                 qPrintable(told.join(QStringLiteral("\n---\n"))));
+        QCOMPARE(stored, QStringList{QStringLiteral("2024-01-15|%1|%2").arg(subject, text)});
+        // The input stays for the adviser to compare.
+        QCOMPARE(table.State(), CDataSetState::Edit);
+        QCOMPARE(form->memText->toPlainText(), QStringLiteral("Anruf bei der Bank, verschoben"));
+        QCOMPARE(form->edtDatumVon->text(), QStringLiteral("22.01.2024"));
+    } else {
+        QVERIFY2(told.isEmpty(), qPrintable(told.join(QStringLiteral("\n---\n"))));
+        QCOMPARE(stored, QStringList{QStringLiteral("2024-01-22|%1|%2").arg(subject, text)});
+        QCOMPARE(table.State(), CDataSetState::Browse);
+    }
 }
 
 // A user's new password in "Benutzerverwaltung" whose save is refused because another adviser

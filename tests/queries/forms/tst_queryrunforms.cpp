@@ -16,6 +16,7 @@
 #include "VxOpenpyxl.h"
 #include "VxScopedEnv.h"
 #include "VxSessionCutter.h"
+#include "VxSqlTestHelpers.h"
 #include "persons/PersonsSchema.h"
 #include "persons/VxDataIdentifiers.h"
 #include "persons/VxPersNotiz.h"
@@ -363,6 +364,7 @@ private slots:
     void contactHistoryShowsProgressAndEnds_data() { VxTestDatabases::addRows(); }
     void contactHistoryShowsProgressAndEnds();
     void contactHistoryEntryCostsFewStatements();
+    void contactHistoryRunsOneAfterAnother();
     void contactHistoryOnDiskWhenTold_data();
     void contactHistoryOnDiskWhenTold();
     void unreadableDefinitionIsNeitherEditedNorRun_data() { VxTestDatabases::addRows(); }
@@ -1251,11 +1253,12 @@ void TestQueryRunForms::contactHistoryShowsProgressAndEnds()
 
 // What one more person of the result costs on the server, counted by the server for the
 // program's session: the runs over 3 and over 4 persons after a first run, each person's last
-// contact empty, so that every note raises it. The unit's BEGIN, the key, the note with its
-// text, the raise, the mark of the unit and COMMIT make six statements. Each of them waits for
-// its answer, and so does the reset Qt's driver sends before each run of a prepared statement:
-// only the note, whose text the user typed, is prepared and bound; the key, the raise and the
-// mark go as text, so an entry costs seven round trips.
+// contact empty, so that every note raises it. The note with its text, the raise, the mark of
+// the unit and its COMMIT, which begins the next unit as well, make four statements; the notes'
+// keys are drawn once for the run. Each of them waits for its answer, and so does the reset
+// Qt's driver sends before each run of a prepared statement: only the note, whose text the user
+// typed, is prepared and bound; the raise and the mark go as text, so an entry costs five round
+// trips.
 void TestQueryRunForms::contactHistoryEntryCostsFewStatements()
 {
     if (!VxTestDatabases::availableKinds().contains(VxTestDatabases::MariaDB))
@@ -1309,16 +1312,67 @@ void TestQueryRunForms::contactHistoryEntryCostsFewStatements()
     run(3, 4, four);
     if (QTest::currentTestFailed())
         return;
-    // BEGIN, the counter, the INSERT with its memo, the raise of the last contact, the mark of
-    // the entry's transaction and the COMMIT; each statement prepared by an earlier entry.
-    QVERIFY2(four.statements - three.statements <= 6,
+    // The INSERT with its memo, the raise of the last contact, the mark of the entry's
+    // transaction and the COMMIT that begins the next one; each statement prepared by an
+    // earlier entry.
+    QVERIFY2(four.statements - three.statements <= 4,
              qPrintable(QStringLiteral("%1 statements for the fourth entry")
                             .arg(four.statements - three.statements)));
     QCOMPARE(four.prepares - three.prepares, 0);
-    QVERIFY2(four.roundTrips() - three.roundTrips() <= 7,
+    QVERIFY2(four.roundTrips() - three.roundTrips() <= 5,
              qPrintable(QStringLiteral("%1 round trips for the fourth entry (%2 resets)")
                             .arg(four.roundTrips() - three.roundTrips())
                             .arg(four.resets - three.resets)));
+}
+
+// "Kontakthistorie" three times in a row, the second run refused at its third note: another
+// adviser sees every note each run tells of, right after its word, so that no run leaves its
+// last unit's follower open for the next run's notes (or any later save) to join unstored.
+void TestQueryRunForms::contactHistoryRunsOneAfterAnother()
+{
+    if (!VxTestDatabases::mariaDbAvailable())
+        QSKIP("needs MariaDB");
+    m_app = std::make_unique<RunFormsFixture>(VxTestDatabases::MariaDB);
+    TFrmVxAbfrageErgebnis *form = openResult(1);
+    form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(form));
+    QSqlDatabase other = m_app->testDb().openSecondConnection(QStringLiteral("other"));
+    QStringList told;
+    const auto run = [&](const QString &subject) {
+        VxModalDriver driver;
+        answerContactHistory(driver, subject);
+        VxMessageBoxAnswer word(QMessageBox::Ok);
+        QTest::mouseClick(form->cmdKontakthistorie, Qt::LeftButton);
+        QTRY_VERIFY(word.shown());
+        QVERIFY(driver.done());
+        told = word.texts();
+    };
+    const auto stored = [&other](const char *subject) {
+        return VxQueryValue(other, QStringLiteral("SELECT COUNT(*) FROM VxPersNotiz WHERE "
+                                                  "VxPersNotizBetreff = '%1'")
+                                       .arg(QLatin1String(subject)))
+            .toInt();
+    };
+    run(QStringLiteral("Erste Runde"));
+    QCOMPARE(told, QStringList{TFrmVxAbfrageErgebnis::NotesWrittenText(3)});
+    QCOMPARE(stored("Erste Runde"), 3);
+
+    QVERIFY(VxExecAll(other, {"CREATE TRIGGER TstRefuse BEFORE INSERT ON VxPersNotiz FOR EACH ROW "
+                              "BEGIN IF NEW.VxPersNotizPersId = 12 THEN SIGNAL SQLSTATE '45000' "
+                              "SET MESSAGE_TEXT = 'eingebauter Fehler'; END IF; END"}));
+    run(QStringLiteral("Zweite Runde"));
+    QVERIFY2(told.size() == 1 &&
+                 told.first().startsWith(
+                     TFrmVxAbfrageErgebnis::NotesStoppedText.arg(2).arg(3).arg(QString())),
+             qPrintable(told.join(QStringLiteral("\n---\n"))));
+    QCOMPARE(stored("Zweite Runde"), 2);
+
+    QVERIFY(VxExecAll(other, {"DROP TRIGGER TstRefuse"}));
+    run(QStringLiteral("Dritte Runde"));
+    QCOMPARE(told, QStringList{TFrmVxAbfrageErgebnis::NotesWrittenText(3)});
+    QCOMPARE(stored("Dritte Runde"), 3);
+    QCOMPARE(VxQueryValue(other, "SELECT COUNT(DISTINCT VxPersNotizId) FROM VxPersNotiz").toInt(),
+             8);
 }
 
 void TestQueryRunForms::contactHistoryOnDiskWhenTold_data()
