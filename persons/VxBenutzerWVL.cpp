@@ -20,7 +20,6 @@
 #include <array>
 #include <limits>
 #include <memory>
-#include <numeric>
 #include <optional>
 #include <vector>
 
@@ -124,34 +123,32 @@ struct Occurrence
     QDate date;
 };
 
-// The places of the occurrences in date order, those of one day in the order they were found
-// (by the follow-ups' rows): the order the lists show until the user sorts them. Counted out by
-// day where the days lie close together (the window of an office's lists), sorted otherwise.
-std::vector<qsizetype> dateOrder(const std::vector<Occurrence> &occurrences)
+// Puts occurrences into date order, those of one day in the order they were found (by the
+// follow-ups' rows): the order the lists show until the user sorts them. Counted out by day
+// where the days lie close together (the window of an office's lists), sorted otherwise.
+void inDateOrder(std::vector<Occurrence> &occurrences)
 {
-    std::vector<qsizetype> order(occurrences.size());
-    std::iota(order.begin(), order.end(), qsizetype(0));
     if (occurrences.size() < 2)
-        return order;
+        return;
     const auto [first, last] = std::minmax_element(
         occurrences.cbegin(), occurrences.cend(),
         [](const Occurrence &a, const Occurrence &b) { return a.date < b.date; });
     const qint64 lowest = first->date.toJulianDay();
     const qint64 days = last->date.toJulianDay() - lowest + 1;
     if (days > 4 * qint64(occurrences.size()) + 65536) {
-        std::stable_sort(order.begin(), order.end(), [&occurrences](qsizetype a, qsizetype b) {
-            return occurrences[size_t(a)].date < occurrences[size_t(b)].date;
-        });
-        return order;
+        std::stable_sort(occurrences.begin(), occurrences.end(),
+                         [](const Occurrence &a, const Occurrence &b) { return a.date < b.date; });
+        return;
     }
     std::vector<size_t> next(size_t(days) + 1, 0);
     for (const Occurrence &o : occurrences)
         ++next[size_t(o.date.toJulianDay() - lowest) + 1];
     for (size_t day = 1; day < next.size(); ++day)
         next[day] += next[day - 1];
-    for (size_t i = 0; i < occurrences.size(); ++i)
-        order[next[size_t(occurrences[i].date.toJulianDay() - lowest)]++] = qsizetype(i);
-    return order;
+    std::vector<Occurrence> sorted(occurrences.size());
+    for (const Occurrence &o : occurrences)
+        sorted[next[size_t(o.date.toJulianDay() - lowest)]++] = o;
+    occurrences.swap(sorted);
 }
 
 } // namespace
@@ -460,11 +457,10 @@ void VxBenutzerWVL::BuildOccurrenceLists(const QDate &from, const QDate &to)
         for (const QDate &date : std::as_const(dates))
             (doneDates.contains(doneKey(id, date)) ? done : open).push_back({followUp, date});
     }
-    // Written in the order they were found, a follow-up's dates one after the other, its
-    // values at hand for each; shown in date order, into which the rows are put without a
-    // value written or moved.
+    // Written in date order, as they are shown: what a window reads of a list (its first
+    // screenful, the rows a column is fitted to) lies together and is written together.
     const auto fill = [&followUps](CDbTable &list, std::vector<Occurrence> occurrences) {
-        const std::vector<qsizetype> order = dateOrder(occurrences);
+        inDateOrder(occurrences);
         const auto count = qsizetype(occurrences.size());
         const std::array fields{list.FieldIndex(ListWVLId),   list.FieldIndex(ListDatum),
                                 list.FieldIndex(ListBetreff), list.FieldIndex(ListPersonId),
@@ -480,7 +476,6 @@ void VxBenutzerWVL::BuildOccurrenceLists(const QDate &from, const QDate &to)
             values[fields[4]] = f.user;
             values[fields[5]] = f.prio;
         });
-        list.ArrangeRows(order);
     };
     fill(*openList, std::move(open));
     fill(*doneList, std::move(done));
