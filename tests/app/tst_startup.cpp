@@ -1,3 +1,4 @@
+#include "CBusyAnimation.h"
 #include "CSqlConnection.h"
 #include "TFrmAnimateHalvenwerk.h"
 #include "TFrmMain.h"
@@ -32,12 +33,14 @@
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QScreen>
+#include <QSet>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
 #include <QTimer>
+#include <QWindow>
 
 #include <atomic>
 #include <functional>
@@ -209,6 +212,32 @@ private:
     Told m_hidden;
 };
 
+// Counts the paints of busy windows (and of their parts) delivered while `counting` says so.
+class PaintCount : public QObject
+{
+public:
+    PaintCount(std::function<bool()> counting, int &paints)
+        : m_counting(std::move(counting)), m_paints(paints)
+    {
+        qApp->installEventFilter(this);
+    }
+    ~PaintCount() override { qApp->removeEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject *object, QEvent *event) override
+    {
+        auto *widget = qobject_cast<QWidget *>(object);
+        if (event->type() == QEvent::Paint && widget &&
+            qobject_cast<TFrmAnimateHalvenwerk *>(widget->window()) && m_counting())
+            ++m_paints;
+        return false;
+    }
+
+private:
+    std::function<bool()> m_counting;
+    int &m_paints;
+};
+
 // A module of the tests whose version 2 adds an index to its table.
 const QString UpgradeModule = QStringLiteral("UpgradeTests");
 
@@ -264,6 +293,7 @@ private slots:
     void serverGoneWhileTheMainWindowIsMade();
     void startWaitsForTheSchemaLockOnlyForAnUpgrade();
     void startShowsItsUpgrade();
+    void upgradeWindowDrawnWhileAStatementRuns();
     void upgradeCutByItsBoundSaysTheTableWasHeld();
     void upgradeKeepsItsLockWhenTheStartsConnectionIsLost();
     void programEndToEnd();
@@ -825,6 +855,61 @@ void TestStartup::startShowsItsUpgrade()
                                            "umgestellt")));
     QCOMPARE(upgradeVersion(otherPc), 2);
     otherPc.close();
+}
+
+// An upgrade's statement runs for minutes in a grown office (an index over millions of rows):
+// all the while the busy window is on the screen with its reason and keeps being drawn, its
+// animation moving. Here the server's answer to the index build is held back until the test
+// has seen that; without it the limit lets the start go on, with nothing seen.
+void TestStartup::upgradeWindowDrawnWhileAStatementRuns()
+{
+    if (!VxTestDatabases::availableKinds().contains(VxTestDatabases::MariaDB))
+        QSKIP("needs MariaDB");
+    VxSessionCutter cutter;
+    cutter.connectTestsHere(*m_env);
+    VxTestDb mariaDb(VxTestDatabases::MariaDB);
+    const auto unregister = qScopeGuard([] { ClearDbSchemas(); });
+    QVERIFY(prepareUpgrade(mariaDb));
+    cutter.delayAnswerTo("CREATE INDEX `IxTstUpgradeName`", 60000);
+
+    // What the busy window showed while the statement was held.
+    bool exposed = false;
+    QString text;
+    QSet<int> framesDrawn;
+    int paints = 0;
+    QTimer watch;
+    watch.setInterval(0);
+    connect(&watch, &QTimer::timeout, [&] {
+        if (cutter.held() != 1)
+            return;
+        for (QWidget *widget : QApplication::topLevelWidgets()) {
+            auto *busy = qobject_cast<TFrmAnimateHalvenwerk *>(widget);
+            if (!busy || !busy->isVisible())
+                continue;
+            exposed = busy->windowHandle() && busy->windowHandle()->isExposed();
+            text = busyText(busy);
+            if (const auto *animation = busy->findChild<CBusyAnimation *>();
+                animation && animation->PaintedFrame() >= 0)
+                framesDrawn.insert(animation->PaintedFrame());
+        }
+        if (exposed && framesDrawn.size() >= 3)
+            cutter.releaseHeld();
+    });
+    PaintCount paintsWhileHeld([&cutter] { return cutter.held() == 1; }, paints);
+    watch.start();
+    QString error;
+    const Observation seen = startAgain(error);
+    watch.stop();
+
+    QCOMPARE(error, QString());
+    QCOMPARE(seen.exitCode, 0);
+    QVERIFY(seen.mainWindowShown);
+    QVERIFY2(text.contains(CSchemaInstaller::UpgradeText(UpgradeModule)), qPrintable(text));
+    QVERIFY(exposed);
+    QVERIFY2(framesDrawn.size() >= 3, qPrintable(QString::number(framesDrawn.size())));
+    QVERIFY(paints > 0);
+    QVERIFY(upgradeIndexExists(mariaDb.db()));
+    QCOMPARE(upgradeVersion(mariaDb.db()), 2);
 }
 
 // The server gives up the upgrade's statement because another connection held its table past
