@@ -249,6 +249,12 @@ void CSchemaInstaller::installLocked(const CDbSchema &schema)
         return;
     }
     const std::unique_ptr<CSchemaWait> shown = showWait(UpgradeText(schema.Module()));
+    // Statements on this thread's own connection draw the window while they run.
+    const std::unique_ptr<CDriverInfo::StatementTicks> ticks =
+        shown && !ownStatementSession()
+            ? m_driver.TickWhileStatementsRun(m_connection,
+                                              [wait = shown.get()] { wait->Drawing(); })
+            : nullptr;
     m_upgradeShown = shown.get();
     const auto shownEnds = qScopeGuard([this] { m_upgradeShown = nullptr; });
     for (int version = installed + 1; version <= schema.Version(); ++version) {

@@ -26,6 +26,9 @@ class CSchemaWait
 public:
     virtual ~CSchemaWait() = default;
     virtual void Waiting() {}
+    // Told every so often while a long statement runs on the window thread (the embedded
+    // database), where no events may be handled: the window is drawn, nothing else runs.
+    virtual void Drawing() {}
 };
 using SchemaWaitNotice = std::function<std::unique_ptr<CSchemaWait>(const QString &reason)>;
 

@@ -19,6 +19,7 @@
 #include "VxTestDatabases.h"
 
 #include <QDirIterator>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -35,6 +36,7 @@
 #include <QScreen>
 #include <QSet>
 #include <QSqlDatabase>
+#include <QSqlDriver>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
@@ -46,6 +48,8 @@
 #include <functional>
 #include <memory>
 #include <thread>
+
+#include <sqlite3.h>
 
 namespace {
 
@@ -294,6 +298,7 @@ private slots:
     void startWaitsForTheSchemaLockOnlyForAnUpgrade();
     void startShowsItsUpgrade();
     void upgradeWindowDrawnWhileAStatementRuns();
+    void embeddedUpgradeWindowDrawnWhileAStatementRuns();
     void upgradeCutByItsBoundSaysTheTableWasHeld();
     void upgradeKeepsItsLockWhenTheStartsConnectionIsLost();
     void programEndToEnd();
@@ -910,6 +915,84 @@ void TestStartup::upgradeWindowDrawnWhileAStatementRuns()
     QVERIFY(paints > 0);
     QVERIFY(upgradeIndexExists(mariaDb.db()));
     QCOMPARE(upgradeVersion(mariaDb.db()), 2);
+}
+
+// The same on the embedded database, whose statements run on the window thread: a step of the
+// upgrade runs one long statement (counting on until the test has seen enough, or has waited
+// long past it), and all the while the busy window is on the screen with its reason and its
+// animation moves.
+void TestStartup::embeddedUpgradeWindowDrawnWhileAStatementRuns()
+{
+    const QString module = QStringLiteral("DrawTests");
+    const auto schemaAt = [&module](int version) {
+        CDbSchema schema(module, version);
+        schema.AddTable(QStringLiteral("TstDraw"))
+            .Column({QStringLiteral("DrId"), CDbType::Integer(), true})
+            .PrimaryKey({QStringLiteral("DrId")});
+        return schema;
+    };
+    const auto unregister = qScopeGuard([] { ClearDbSchemas(); });
+    RegisterDbSchema(schemaAt(1));
+    QCOMPARE(firstStart().exitCode, 0);
+
+    // What the statement's own test saw of the busy window while the statement ran.
+    struct Seen
+    {
+        bool exposed = false;
+        QString text;
+        QSet<int> frames;
+        QElapsedTimer running;
+        QElapsedTimer sinceLook;
+        bool gaveUp = false;
+    } seen;
+    const auto drawn = [](sqlite3_context *context, int, sqlite3_value **) {
+        auto *seen = static_cast<Seen *>(sqlite3_user_data(context));
+        if (seen->sinceLook.isValid() && !seen->sinceLook.hasExpired(5)) {
+            sqlite3_result_int(context, 0);
+            return;
+        }
+        seen->sinceLook.start();
+        for (QWidget *widget : QApplication::topLevelWidgets()) {
+            auto *busy = qobject_cast<TFrmAnimateHalvenwerk *>(widget);
+            if (!busy || !busy->isVisible())
+                continue;
+            seen->exposed = busy->windowHandle() && busy->windowHandle()->isExposed();
+            seen->text = busyText(busy);
+            if (const auto *animation = busy->findChild<CBusyAnimation *>();
+                animation && animation->PaintedFrame() >= 0)
+                seen->frames.insert(animation->PaintedFrame());
+        }
+        // Only where the window is never drawn: long past what a busy machine needs.
+        seen->gaveUp = seen->running.hasExpired(60000);
+        sqlite3_result_int(context, (seen->exposed && seen->frames.size() >= 3) || seen->gaveUp);
+    };
+    bool stepRan = false;
+    CDbSchema second = schemaAt(2);
+    second.AddUpgradeStep(2, [&](CSqlConnection &connection, const CDriverInfo &) {
+        const QVariant handle = connection.Database().driver()->handle();
+        QCOMPARE(handle.typeName(), "sqlite3*");
+        sqlite3 *native = *static_cast<sqlite3 *const *>(handle.constData());
+        QCOMPARE(sqlite3_create_function_v2(native, "tst_drawn", 0, SQLITE_UTF8, &seen, drawn,
+                                            nullptr, nullptr, nullptr),
+                 SQLITE_OK);
+        seen.running.start();
+        connection.Run(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 "
+                                      "FROM n WHERE tst_drawn() = 0) SELECT COUNT(*) FROM n"));
+        stepRan = true;
+    });
+    ClearDbSchemas();
+    RegisterDbSchema(second);
+    QString error;
+    const Observation started = startAgain(error);
+
+    QCOMPARE(error, QString());
+    QCOMPARE(started.exitCode, 0);
+    QVERIFY(started.mainWindowShown);
+    QVERIFY(stepRan);
+    QVERIFY(!seen.gaveUp);
+    QVERIFY2(seen.text.contains(CSchemaInstaller::UpgradeText(module)), qPrintable(seen.text));
+    QVERIFY(seen.exposed);
+    QVERIFY2(seen.frames.size() >= 3, qPrintable(QString::number(seen.frames.size())));
 }
 
 // The server gives up the upgrade's statement because another connection held its table past

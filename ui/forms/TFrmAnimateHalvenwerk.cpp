@@ -126,6 +126,11 @@ void TFrmAnimateHalvenwerk::StopAnimation()
     m_anmHalvenwerk->Stop();
 }
 
+void TFrmAnimateHalvenwerk::Advance()
+{
+    m_anmHalvenwerk->Advance();
+}
+
 void TFrmAnimateHalvenwerk::SetRange1(int maximum, int step)
 {
     SetRange(m_bar1, maximum, step);

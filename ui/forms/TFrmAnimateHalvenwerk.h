@@ -28,6 +28,9 @@ public:
 
     void StartAnimation();
     void StopAnimation();
+    // Draws the animation where its clock has moved it, and nothing else: for work on the
+    // window thread that may not handle events.
+    void Advance();
 
     // The bar's range becomes 0 to maximum (a negative maximum counts as 0) and its position 0.
     void SetRange1(int maximum, int step);
