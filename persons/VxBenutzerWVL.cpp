@@ -88,6 +88,22 @@ int daysInMonth(int year, int month)
     return month == 2 && QDate::isLeapYear(year) ? 29 : days[month - 1];
 }
 
+// The date of a valid day, month and year: worked out as a day count (the days of whole
+// 400-year cycles, years and months since 1 March of year 0) for a year from 1 on, which
+// QDate's constructor does through its calendar object.
+QDate dateOfDay(int year, int month, int day)
+{
+    if (year < 1)
+        return QDate(year, month, day);
+    const int y = year - (month <= 2 ? 1 : 0);
+    const int cycle = y / 400;
+    const int yearOfCycle = y - cycle * 400;
+    const int dayOfYear = (153 * (month > 2 ? month - 3 : month + 9) + 2) / 5 + day - 1;
+    const int dayOfCycle = yearOfCycle * 365 + yearOfCycle / 4 - yearOfCycle / 100 + dayOfYear;
+    // Day 0 is 1 March of year 0, Julian day 1721120.
+    return QDate::fromJulianDay(qint64(cycle) * 146097 + dayOfCycle + 1721120);
+}
+
 // The subject as an occurrence list holds it: cut to the list's width.
 Variant listSubject(const Variant &subject)
 {
@@ -227,7 +243,7 @@ void VxBenutzerWVL::AppendOccurrences(const VxWVLSchedule &schedule, const QDate
         const qint64 next = firstMonth + ++step * months;
         const int y = int(next / 12);
         const int m = int(next % 12) + 1;
-        date = QDate(y, m, std::min(anchorDay, daysInMonth(y, m)));
+        date = dateOfDay(y, m, std::min(anchorDay, daysInMonth(y, m)));
     } while (date <= limit);
 }
 

@@ -216,6 +216,31 @@ private:
     Told m_hidden;
 };
 
+// What the busy window shows, looked at from time to time during a statement: whether it was
+// on the screen, its texts and the frames its animation was drawn in.
+struct BusyWindowSight
+{
+    bool exposed = false;
+    QString text;
+    QSet<int> framesDrawn;
+
+    void look()
+    {
+        for (QWidget *widget : QApplication::topLevelWidgets()) {
+            auto *busy = qobject_cast<TFrmAnimateHalvenwerk *>(widget);
+            if (!busy || !busy->isVisible())
+                continue;
+            exposed = busy->windowHandle() && busy->windowHandle()->isExposed();
+            text = busyText(busy);
+            if (const auto *animation = busy->findChild<CBusyAnimation *>();
+                animation && animation->PaintedFrame() >= 0)
+                framesDrawn.insert(animation->PaintedFrame());
+        }
+    }
+    // On the screen, and its animation seen moving.
+    bool drawnAndMoving() const { return exposed && framesDrawn.size() >= 3; }
+};
+
 // Counts the paints of busy windows (and of their parts) delivered while `counting` says so.
 class PaintCount : public QObject
 {
@@ -878,26 +903,15 @@ void TestStartup::upgradeWindowDrawnWhileAStatementRuns()
     cutter.delayAnswerTo("CREATE INDEX `IxTstUpgradeName`", 60000);
 
     // What the busy window showed while the statement was held.
-    bool exposed = false;
-    QString text;
-    QSet<int> framesDrawn;
+    BusyWindowSight sight;
     int paints = 0;
     QTimer watch;
     watch.setInterval(0);
     connect(&watch, &QTimer::timeout, [&] {
         if (cutter.held() != 1)
             return;
-        for (QWidget *widget : QApplication::topLevelWidgets()) {
-            auto *busy = qobject_cast<TFrmAnimateHalvenwerk *>(widget);
-            if (!busy || !busy->isVisible())
-                continue;
-            exposed = busy->windowHandle() && busy->windowHandle()->isExposed();
-            text = busyText(busy);
-            if (const auto *animation = busy->findChild<CBusyAnimation *>();
-                animation && animation->PaintedFrame() >= 0)
-                framesDrawn.insert(animation->PaintedFrame());
-        }
-        if (exposed && framesDrawn.size() >= 3)
+        sight.look();
+        if (sight.drawnAndMoving())
             cutter.releaseHeld();
     });
     PaintCount paintsWhileHeld([&cutter] { return cutter.held() == 1; }, paints);
@@ -909,9 +923,9 @@ void TestStartup::upgradeWindowDrawnWhileAStatementRuns()
     QCOMPARE(error, QString());
     QCOMPARE(seen.exitCode, 0);
     QVERIFY(seen.mainWindowShown);
-    QVERIFY2(text.contains(CSchemaInstaller::UpgradeText(UpgradeModule)), qPrintable(text));
-    QVERIFY(exposed);
-    QVERIFY2(framesDrawn.size() >= 3, qPrintable(QString::number(framesDrawn.size())));
+    QVERIFY2(sight.text.contains(CSchemaInstaller::UpgradeText(UpgradeModule)),
+             qPrintable(sight.text));
+    QVERIFY(sight.drawnAndMoving());
     QVERIFY(paints > 0);
     QVERIFY(upgradeIndexExists(mariaDb.db()));
     QCOMPARE(upgradeVersion(mariaDb.db()), 2);
@@ -935,12 +949,10 @@ void TestStartup::embeddedUpgradeWindowDrawnWhileAStatementRuns()
     RegisterDbSchema(schemaAt(1));
     QCOMPARE(firstStart().exitCode, 0);
 
-    // What the statement's own test saw of the busy window while the statement ran.
+    // What the statement itself saw of the busy window while it ran.
     struct Seen
     {
-        bool exposed = false;
-        QString text;
-        QSet<int> frames;
+        BusyWindowSight sight;
         QElapsedTimer running;
         QElapsedTimer sinceLook;
         bool gaveUp = false;
@@ -952,19 +964,10 @@ void TestStartup::embeddedUpgradeWindowDrawnWhileAStatementRuns()
             return;
         }
         seen->sinceLook.start();
-        for (QWidget *widget : QApplication::topLevelWidgets()) {
-            auto *busy = qobject_cast<TFrmAnimateHalvenwerk *>(widget);
-            if (!busy || !busy->isVisible())
-                continue;
-            seen->exposed = busy->windowHandle() && busy->windowHandle()->isExposed();
-            seen->text = busyText(busy);
-            if (const auto *animation = busy->findChild<CBusyAnimation *>();
-                animation && animation->PaintedFrame() >= 0)
-                seen->frames.insert(animation->PaintedFrame());
-        }
+        seen->sight.look();
         // Only where the window is never drawn: long past what a busy machine needs.
         seen->gaveUp = seen->running.hasExpired(60000);
-        sqlite3_result_int(context, (seen->exposed && seen->frames.size() >= 3) || seen->gaveUp);
+        sqlite3_result_int(context, seen->sight.drawnAndMoving() || seen->gaveUp);
     };
     bool stepRan = false;
     CDbSchema second = schemaAt(2);
@@ -990,9 +993,9 @@ void TestStartup::embeddedUpgradeWindowDrawnWhileAStatementRuns()
     QVERIFY(started.mainWindowShown);
     QVERIFY(stepRan);
     QVERIFY(!seen.gaveUp);
-    QVERIFY2(seen.text.contains(CSchemaInstaller::UpgradeText(module)), qPrintable(seen.text));
-    QVERIFY(seen.exposed);
-    QVERIFY2(seen.frames.size() >= 3, qPrintable(QString::number(seen.frames.size())));
+    QVERIFY2(seen.sight.text.contains(CSchemaInstaller::UpgradeText(module)),
+             qPrintable(seen.sight.text));
+    QVERIFY(seen.sight.drawnAndMoving());
 }
 
 // The server gives up the upgrade's statement because another connection held its table past
