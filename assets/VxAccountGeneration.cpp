@@ -90,6 +90,18 @@ void SortRows(std::vector<Txn> &rows)
     std::stable_sort(rows.begin(), rows.end(), before);
 }
 
+QSet<int> WorkedOutBalances(const std::vector<Txn> &rows)
+{
+    QSet<int> keys;
+    Money previous;
+    for (const Txn &t : rows) {
+        if (t.balance == (previous + t.amount).rounded(2))
+            keys.insert(t.id);
+        previous = t.balance;
+    }
+    return keys;
+}
+
 QDate StepMonths(int months, int day, const QDate &date)
 {
     return IncMonthToDay(months, day, date);
@@ -256,6 +268,7 @@ public:
             m_original.emplace(t.id, t);
             m_nextId = std::max(m_nextId, t.id + 1);
         }
+        m_workedOut = WorkedOutBalances(m_rows);
         m_storedNextSavings = m_plan.nextSavings;
         m_storedNextInterest = m_plan.nextInterest;
     }
@@ -274,10 +287,11 @@ private:
     int previousForNew(const QDate &date) const;
     int insert(Txn row);
     // The rows after `index`, up to `last`, take their balance from the row before them, up to
-    // the first row of the user. Returns the last row done, -1 when a row of the user stopped it.
+    // the first row whose balance the user typed. Returns the last row done, -1 when such a row
+    // stopped it.
     int propagate(int index, int last = std::numeric_limits<int>::max());
     // After rows were deleted: the rows after the earliest deleted one take their balances
-    // anew, up to the first row of the user.
+    // anew, up to the first row whose balance the user typed.
     void closeGap(const Txn &earliestDeleted);
     // Erases the row; true when it was a stored one.
     bool erase(int index);
@@ -291,6 +305,7 @@ private:
     std::vector<Txn> m_rows;
     QList<RatePeriod> m_rates;
     std::map<int, Txn> m_original;
+    QSet<int> m_workedOut; // the stored rows whose balance was worked out, not typed
     QList<int> m_deleted;
     QList<DeleteRule> m_deleteRules;
     QList<int> m_addedOrder;
@@ -353,7 +368,8 @@ int Sim::propagate(int index, int last)
 {
     int done = index;
     for (int j = index + 1; j <= last && j < int(m_rows.size()); ++j) {
-        if (m_rows[size_t(j)].user)
+        const Txn &row = m_rows[size_t(j)];
+        if (row.user && !m_workedOut.contains(row.id))
             return -1;
         const Money previous = j > 0 ? m_rows[size_t(j) - 1].balance : Money();
         m_rows[size_t(j)].balance = (previous + m_rows[size_t(j)].amount).rounded(2);
@@ -488,10 +504,10 @@ void Sim::generateInterest(const QDate &from, const QDate &oldMaturity)
     const QList<RatePeriod> rates = m_rules.RatesFor(m_rates);
     const QList<QDate> cuts = m_rules.SegmentCuts(m_plan);
     const EarningSpan earning = m_rules.EarningDays(m_plan);
-    // The rows after an interest row take their balances anew up to the first row of the user,
-    // but only once a period reads them: the rows after `stale` still wait for it. A period
-    // reads the balances up to its end, so each row is re-posted once per run, not once for
-    // every interest row before it (which grew with the square of the rows).
+    // The rows after an interest row take their balances anew up to the first row whose
+    // balance the user typed, but only once a period reads them: the rows after `stale` still wait
+    // for it. A period reads the balances up to its end, so each row is re-posted once per run, not
+    // once for every interest row before it (which grew with the square of the rows).
     int stale = -1;
     const auto settle = [&](int upTo) {
         if (stale >= 0)

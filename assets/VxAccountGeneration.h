@@ -4,6 +4,7 @@
 
 #include <QDate>
 #include <QList>
+#include <QSet>
 #include <QString>
 
 #include <optional>
@@ -20,8 +21,9 @@
 //
 // The run replays what the tables would do row by row (the running balance of a new row from
 // the row before it, a generated interest row re-posting the rows after it up to the first
-// row a user entered), but on memory: the table layer then writes every row at most once.
-// Rows a user entered or changed are never deleted or changed.
+// row whose balance a user typed), but on memory: the table layer then writes every row at
+// most once. Rows a user entered or changed are never deleted, and only their balance changes,
+// where it is the one worked out for them (WorkedOutBalances).
 //
 // What differs between the kinds is a Rules object; the bank deposit's rules are the base.
 namespace VxAccountGeneration {
@@ -34,10 +36,10 @@ inline constexpr int KindInterest = 4;
 struct Txn
 {
     int id = 0; // stored key; a new row's key is above every stored one, in booking order
-    QDate date;
+    QDate date{};
     int kind = 0;
-    Money amount;  // signed
-    Money balance; // after the row
+    Money amount{};  // signed
+    Money balance{}; // after the row
     bool savings = false;
     bool interest = false;
     bool user = false;
@@ -154,6 +156,12 @@ private:
 
 // Orders rows by date, then key (the order "previous" and "following" refer to).
 void SortRows(std::vector<Txn> &rows);
+
+// The keys of the rows (sorted) whose balance is the one worked out for them: the balance of
+// the row before (0 for the first) plus their amount. Any other balance was typed (a bank
+// statement's, say): a re-posting keeps it and stops there, where it goes on through a row of
+// the user whose balance was worked out.
+QSet<int> WorkedOutBalances(const std::vector<Txn> &rows);
 
 // The interest of the days first..last from the rows (sorted) and rates: per date the row with
 // the highest key gives the balance from the day after it up to the next row's date (the latest

@@ -17,6 +17,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <utility>
 
 using VxAccountGeneration::Txn;
 
@@ -105,6 +106,25 @@ const std::vector<Txn> &VxAccountTxnTable::Snapshot()
     return m_snapshot;
 }
 
+void VxAccountTxnTable::setBalance(Money balance)
+{
+    QScopedValueRollback<bool> setting(m_settingBalance, true);
+    FieldByName(m_columns.balance).SetValue(Var::fromMoney(balance));
+}
+
+bool VxAccountTxnTable::balanceToWorkOut(const QDate &date)
+{
+    if (State() == CDataSetState::Insert || FieldByName(m_columns.balance).IsNull())
+        return true;
+    if (!m_editedBefore)
+        return false;
+    const Txn &old = *m_editedBefore;
+    if (old.amount != FieldMoney(*this, m_columns.amount))
+        return true;
+    // Moved: the balance of its old place no longer holds, where the program had worked it out.
+    return old.date != date && VxAccountGeneration::WorkedOutBalances(Snapshot()).contains(old.id);
+}
+
 Txn VxAccountTxnTable::currentRow() const
 {
     Txn t;
@@ -147,6 +167,12 @@ Money VxAccountTxnTable::GetBalanceBefore(const QDate &date)
 
 void VxAccountTxnTable::RecalcBalancesFrom(int rowKey, int ownerKey, const QDate &date)
 {
+    recalcFrom(rowKey, ownerKey, date, nullptr);
+}
+
+void VxAccountTxnTable::recalcFrom(int rowKey, int ownerKey, const QDate &date,
+                                   const Change *change)
+{
     if (State() == CDataSetState::Edit || State() == CDataSetState::Insert || QueryMode() ||
         m_recalculating || !date.isValid())
         return;
@@ -168,7 +194,7 @@ void VxAccountTxnTable::RecalcBalancesFrom(int rowKey, int ownerKey, const QDate
                 RunCleanup(QStringLiteral("enabling the controls"), [this] { t.EnableControls(); });
             }
         } restore{*this, current};
-        propagateOn(*this, rowKey, date);
+        propagateOn(*this, rowKey, date, change);
     } else {
         // Outside a cached transaction on a table of its own holding every row of the asset:
         // the row before the first one re-posted is needed as well.
@@ -184,7 +210,7 @@ void VxAccountTxnTable::RecalcBalancesFrom(int rowKey, int ownerKey, const QDate
         VxAccountTxnOwner *freshOwner = fresh->GetOwner();
         if (owner && freshOwner)
             freshOwner->SetGenerating(owner->Generating());
-        propagateOn(*fresh, rowKey, date);
+        propagateOn(*fresh, rowKey, date, change);
         if (!m_keepOpen) {
             const int current = FieldInt(*this, m_columns.id);
             Reopen();
@@ -196,12 +222,28 @@ void VxAccountTxnTable::RecalcBalancesFrom(int rowKey, int ownerKey, const QDate
         owner->NoteRegenerateFrom(date);
 }
 
-void VxAccountTxnTable::propagateOn(CDbTable &table, int rowKey, const QDate &date)
+void VxAccountTxnTable::propagateOn(CDbTable &table, int rowKey, const QDate &date,
+                                    const Change *change)
 {
     auto &txns = static_cast<VxAccountTxnTable &>(table);
     QScopedValueRollback<bool> keepOpen(txns.m_keepOpen, true);
     QScopedValueRollback<bool> recalculating(txns.m_recalculating, true);
     std::vector<Txn> rows = txns.ReadRows();
+    // Which balances were worked out is read from the rows as they were before the change: the
+    // changed row at its old place with its old balance, a new row left out, a deleted one in.
+    std::vector<Txn> rowsBefore = rows;
+    if (change) {
+        std::erase_if(rowsBefore, [rowKey](const Txn &t) { return t.id == rowKey; });
+        if (change->before) {
+            const Txn &old = *change->before;
+            rowsBefore.insert(std::upper_bound(rowsBefore.begin(), rowsBefore.end(), old,
+                                               [](const Txn &a, const Txn &b) {
+                                                   return before(a, b.date, b.id);
+                                               }),
+                              old);
+        }
+    }
+    const QSet<int> workedOut = VxAccountGeneration::WorkedOutBalances(rowsBefore);
     // The first row after the given one in date-and-key order (for a deleted row the first
     // row after its place).
     const Txn given{.id = rowKey, .date = date};
@@ -210,7 +252,10 @@ void VxAccountTxnTable::propagateOn(CDbTable &table, int rowKey, const QDate &da
         ++i;
     for (; i < rows.size(); ++i) {
         Txn &row = rows[i];
-        if (row.user)
+        // The changed row itself, met after a move to a later date, by how its post left it.
+        const bool typed = change && row.id == rowKey ? !change->reworked
+                                                      : row.user && !workedOut.contains(row.id);
+        if (typed)
             break;
         const Money balance = ((i > 0 ? rows[i - 1].balance : Money()) + row.amount).rounded(2);
         if (balance == row.balance)
@@ -220,7 +265,7 @@ void VxAccountTxnTable::propagateOn(CDbTable &table, int rowKey, const QDate &da
             continue;
         txns.Edit();
         txns.m_postedByUser = false;
-        txns.FieldByName(m_columns.balance).SetValue(Var::fromMoney(balance));
+        txns.setBalance(balance);
         txns.Post();
     }
 }
@@ -290,6 +335,8 @@ void VxAccountTxnTable::AfterInsertHook()
 void VxAccountTxnTable::BeforeInsertHook()
 {
     CDbTable::BeforeInsertHook();
+    m_editedBefore.reset();
+    m_balanceTyped = false;
     if (m_applying)
         return;
     m_snapshot = ReadRows();
@@ -299,6 +346,8 @@ void VxAccountTxnTable::BeforeInsertHook()
 void VxAccountTxnTable::BeforeEditHook()
 {
     CDbTable::BeforeEditHook();
+    m_editedBefore = currentRow();
+    m_balanceTyped = false;
     if (m_applying)
         return;
     m_snapshot = ReadRows();
@@ -308,14 +357,20 @@ void VxAccountTxnTable::BeforeEditHook()
 void VxAccountTxnTable::FieldChangedHook(CField &field)
 {
     CDbTable::FieldChangedHook(field);
-    if (m_applying || QueryMode() || !is(field, m_columns.amount))
+    if (m_applying || QueryMode())
         return;
     if (State() != CDataSetState::Edit && State() != CDataSetState::Insert)
+        return;
+    if (is(field, m_columns.balance)) {
+        m_balanceTyped = m_balanceTyped || !m_settingBalance;
+        return;
+    }
+    if (!is(field, m_columns.amount))
         return;
     const QDate date = FieldDate(*this, m_columns.date);
     if (!date.isValid())
         return;
-    FieldByName(m_columns.balance).SetValue(Var::fromMoney(CalcBalance(date).rounded(2)));
+    setBalance(CalcBalance(date).rounded(2));
 }
 
 void VxAccountTxnTable::BeforePostHook()
@@ -326,7 +381,20 @@ void VxAccountTxnTable::BeforePostHook()
     const QDate date = FieldDate(*this, m_columns.date);
     if (!date.isValid())
         throw VxError(QStringLiteral("Bitte das Buchungsdatum des Umsatzes eingeben."));
+    // A row's balance is the one before it plus its amount: without either the row would carry
+    // no balance, and as the latest row it would be the asset's balance.
     const bool inserting = State() == CDataSetState::Insert;
+    m_reworked = false;
+    if (FieldByName(m_columns.amount).IsNull()) {
+        if (FieldByName(m_columns.balance).IsNull() ||
+            (m_postedByUser && inserting && !m_balanceTyped))
+            throw VxError(
+                QStringLiteral("Bitte den Betrag oder den Kontostand des Umsatzes eingeben."));
+    } else if (m_postedByUser && !m_balanceTyped && balanceToWorkOut(date)) {
+        // Only a changed amount worked it out so far, with the date of that moment.
+        setBalance(CalcBalance(date).rounded(2));
+        m_reworked = true;
+    }
     const bool modified = IsRecordModified();
     if (FieldInt(*this, m_columns.user) == 0 && m_postedByUser && modified)
         FieldByName(m_columns.user).SetValue(1);
@@ -342,22 +410,28 @@ void VxAccountTxnTable::AfterPostHook()
     m_snapshotTaken = false;
     if (m_applying)
         return;
-    if (FieldInt(*this, m_columns.user) != 0 || m_recalcAfterPost)
-        RecalcBalancesFrom(FieldInt(*this, m_columns.id), FieldInt(*this, m_columns.owner),
-                           FieldDate(*this, m_columns.date));
+    if (FieldInt(*this, m_columns.user) != 0 || m_recalcAfterPost) {
+        const Change change{.before = std::exchange(m_editedBefore, std::nullopt),
+                            .reworked = m_reworked};
+        QDate from = FieldDate(*this, m_columns.date);
+        // Moved to a later date: the rows between its places lose its amount.
+        if (change.before && change.before->date.isValid() && change.before->date < from)
+            from = change.before->date;
+        recalcFrom(FieldInt(*this, m_columns.id), FieldInt(*this, m_columns.owner), from, &change);
+    }
 }
 
 void VxAccountTxnTable::BeforeDeleteHook()
 {
     CDbTable::BeforeDeleteHook();
     m_deletedOwner = -1;
+    m_deleted.reset();
     if (m_applying)
         return;
     const QDate date = FieldDate(*this, m_columns.date);
     if (m_postedByUser || m_recalcAfterPost) {
-        m_deletedDate = date;
+        m_deleted = currentRow();
         m_deletedOwner = FieldInt(*this, m_columns.owner);
-        m_deletedKey = FieldInt(*this, m_columns.id);
     }
     if (date.isValid())
         if (VxAccountTxnOwner *owner = GetOwner())
@@ -368,14 +442,11 @@ void VxAccountTxnTable::AfterDeleteHook()
 {
     CDbTable::AfterDeleteHook();
     m_snapshotTaken = false;
-    if (m_deletedOwner < 0)
+    if (m_deletedOwner < 0 || !m_deleted)
         return;
-    const QDate date = m_deletedDate;
-    const int owner = m_deletedOwner;
-    const int key = m_deletedKey;
-    m_deletedOwner = -1;
-    m_deletedDate = QDate();
-    RecalcBalancesFrom(key, owner, date);
+    const int owner = std::exchange(m_deletedOwner, -1);
+    const Change change{.before = std::exchange(m_deleted, std::nullopt)};
+    recalcFrom(change.before->id, owner, change.before->date, &change);
 }
 
 VxAccountGeneration::RunResult

@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 class VxPersAssetBasis;
@@ -49,10 +50,17 @@ public:
 // their running balance: the balance after each row, in the order of date, then key. The table
 // keeps it itself:
 //  - a row whose amount changes takes the balance of the row before it (in the Snapshot taken
-//    at the start of the edit) plus its amount;
+//    at the start of the edit) plus its amount; so does, when the user posts it, a new row
+//    (its amount may have been typed before its date) and a row moved to another date whose
+//    balance was worked out, unless the user typed the balance in the edit; a row with neither
+//    an amount nor a balance (a new one: nor a typed balance) is refused;
 //  - a row posted by the user (PostedByUser, modified) becomes the user's row; posting a user's
 //    row (or any with RecalcAfterPost) and deleting one re-posts the balances of the rows after
-//    it, up to the first row of the user, and lets interest be computed again from its date;
+//    it and lets interest be computed again from its date. The re-posting goes on through the
+//    rows whose balance was the one worked out for them before the change (the row before
+//    plus their amount), the user's rows among them, and stops at the first row whose balance
+//    the user typed (a bank statement's), which keeps it, as do the rows after it. A row moved
+//    to a later date re-posts from its old place, itself at the new one among the rows;
 //  - the generation writes its own rows with Applying set: its balances are final.
 class VxAccountTxnTable : public CDbTable
 {
@@ -80,7 +88,8 @@ public:
     // The balance of the row before the current one in the Snapshot; 0 without one.
     Money GetBalanceBefore(const QDate &date);
     // Re-posts the balances of the rows after the row (key; a deleted row's key finds the first
-    // row of a later date) of the asset, from the date, up to the first row of the user.
+    // row of a later date) of the asset, from the date, up to the first row whose balance the
+    // user typed.
     void RecalcBalancesFrom(int rowKey, int ownerKey, const QDate &date);
 
     bool PostedByUser() const { return m_postedByUser; }
@@ -110,8 +119,23 @@ protected:
     void AfterDeleteHook() override;
 
 private:
+    // The row a post or delete changed, as it was before (none for a new row): the rows as they
+    // were tell which balances were worked out.
+    struct Change
+    {
+        std::optional<Txn> before;
+        // Its balance was worked out by its post, not typed: re-posted where a walk meets it.
+        bool reworked = false;
+    };
+
     Txn currentRow() const;
-    void propagateOn(CDbTable &table, int rowKey, const QDate &date);
+    void setBalance(Money balance);
+    // Whether the user's post of the current row works its balance out (see above).
+    bool balanceToWorkOut(const QDate &date);
+    // RecalcBalancesFrom after the change of the row (nullptr: the rows as they are stand for
+    // the rows before).
+    void recalcFrom(int rowKey, int ownerKey, const QDate &date, const Change *change);
+    void propagateOn(CDbTable &table, int rowKey, const QDate &date, const Change *change);
 
     VxAccountTxnColumns m_columns;
     std::vector<Txn> m_snapshot;
@@ -121,10 +145,14 @@ private:
     bool m_keepOpen = false;
     bool m_recalculating = false;
     bool m_applying = false;
-    // The date and asset key of a row being deleted, from before the delete to after it.
-    QDate m_deletedDate;
+    // The row being edited as it was at the start of the edit; none while a row is inserted.
+    std::optional<Txn> m_editedBefore;
+    bool m_balanceTyped = false;   // by the user in the current edit or insert
+    bool m_settingBalance = false; // the table sets it itself
+    bool m_reworked = false;       // the last post worked the balance out
+    // The row being deleted and its asset key, from before the delete to after it.
+    std::optional<Txn> m_deleted;
     int m_deletedOwner = -1;
-    int m_deletedKey = 0;
 };
 
 // The columns of the asset row a run writes.

@@ -10,7 +10,10 @@
 #include "sql/CStmt.h"
 #include "table/CNumberCounter.h"
 
+#include <QScopedValueRollback>
+
 #include <algorithm>
+#include <utility>
 
 using namespace SecuritiesSchema;
 using VxSecuritiesCalc::Field;
@@ -478,14 +481,25 @@ void VxPersWertpapierUmsatz::RecalcFollowingTransactions(int ownKey, int holding
         }
         return;
     }
+    // The holding's rows from the date on, and those of the latest date before the row: a new
+    // row's predecessor was the first re-posted row's one, and tells whether that row's running
+    // figures were worked out.
     VxPersWertpapierUmsatz rows;
     const QString valHolding = QStringLiteral("Val_VxPersWPUmsatzPersWPId");
     const QString valDate = QStringLiteral("Val_VxPersWPUmsatzDatum");
+    const QString previousDate = QStringLiteral("Stmt_VxPersWPUmsatzDatum");
     CStmt &stmt = *rows.Stmt();
     stmt.SetLiteral(valHolding, holdingId);
     stmt.SetLiteral(valDate, date);
+    stmt.AddAttribute(previousDate, true)
+        ->AddItem(StmtItemKind::SubStmt, QString(),
+                  previousDateStmt(holdingId, true, ownKey, Variant(date)));
     stmt.AddCondition(UmsatzPersWPId, QStringLiteral("="), valHolding);
+    stmt.AddCondition(QString(), QString(), QString(), StmtCondKind::Open);
     stmt.AddCondition(UmsatzDatum, QStringLiteral(">="), valDate);
+    stmt.AddCondition(QString(), QString(), QString(), StmtCondKind::Or);
+    stmt.AddCondition(UmsatzDatum, QStringLiteral("="), previousDate);
+    stmt.AddCondition(QString(), QString(), QString(), StmtCondKind::Close);
     stmt.AddSort(UmsatzDatum);
     stmt.AddSort(UmsatzId);
     rows.Reopen();
@@ -522,11 +536,28 @@ void VxPersWertpapierUmsatz::RecalcRows(VxPersWertpapierUmsatz &table, int ownKe
         table.m_collectYears = false;
         table.SetPriceCache(false);
     });
+    // Which running figures were worked out is read from the holding's rows as they were
+    // before the change: the changed row at its old place with its old figures, a new row left
+    // out, a deleted one in.
+    Rows before = readRows(table);
+    std::erase_if(before, [&](const Record &r) {
+        return r.holdingId != holdingId || (m_change && r.id == ownKey);
+    });
+    if (m_change && m_change->before) {
+        before.push_back(*m_change->before);
+        VxSecuritiesCalc::SortRows(before);
+    }
+    const QSet<int> workedOut = VxSecuritiesCalc::WorkedOutRows(
+        before, [&table](const QDate &day) { return table.pricesAt(day); });
     try {
         for (; !table.Eof(); table.Next()) {
             if (table.GetHoldingId() != holdingId)
                 continue;
-            if (table.GetUserDefined())
+            // The changed row itself, met after a move to a later date, by how its edit left it.
+            const bool typed = m_change && table.GetId() == ownKey
+                                   ? !m_change->reworked
+                                   : table.GetUserDefined() && !workedOut.contains(table.GetId());
+            if (typed)
                 break;
             table.m_markUserChanges = false;
             table.Edit();
@@ -612,8 +643,16 @@ void VxPersWertpapierUmsatz::AfterDeleteHook()
     m_deletedHolding = 0;
     m_deletedId = 0;
     // By the deleted key: rows of the same day after it are re-posted too.
+    const Change change{.before = std::exchange(m_deletedBefore, std::nullopt)};
     if (date.isValid() && holdingId > 0)
-        RecalcFollowingTransactions(id, holdingId, date);
+        recalcAfter(change, id, holdingId, date);
+}
+
+void VxPersWertpapierUmsatz::recalcAfter(const Change &change, int ownKey, int holdingId,
+                                         const QDate &date)
+{
+    QScopedValueRollback<const Change *> known(m_change, &change);
+    RecalcFollowingTransactions(ownKey, holdingId, date);
 }
 
 void VxPersWertpapierUmsatz::AfterInsertHook()
@@ -634,8 +673,15 @@ void VxPersWertpapierUmsatz::AfterPostHook()
 {
     CDbTable::AfterPostHook();
     updateCopyAfterPost();
-    if (GetUserDefined() || m_recalcFollowing)
-        RecalcFollowingTransactions(GetId(), GetHoldingId(), GetDate());
+    const Change change{.before = std::exchange(m_editedBefore, std::nullopt),
+                        .reworked = !m_runningTyped};
+    if (!GetUserDefined() && !m_recalcFollowing)
+        return;
+    QDate from = GetDate();
+    // Moved to a later date: the rows between its places lose its units.
+    if (change.before && change.before->date.isValid() && change.before->date < from)
+        from = change.before->date;
+    recalcAfter(change, GetId(), GetHoldingId(), from);
 }
 
 void VxPersWertpapierUmsatz::AfterCancelHook()
@@ -651,9 +697,11 @@ void VxPersWertpapierUmsatz::BeforeDeleteHook()
     const QDate date = GetDate();
     m_deletedId = GetId();
     m_foreignKeys.Deleting(m_deletedId);
+    m_deletedBefore.reset();
     if (m_markUserChanges) {
         m_deletedDate = date;
         m_deletedHolding = GetHoldingId();
+        m_deletedBefore = currentRecord();
     }
     if (date.isValid())
         if (VxPersWertpapier *holding = GetHolding(); holding && !holding->IsEmpty())
@@ -663,12 +711,16 @@ void VxPersWertpapierUmsatz::BeforeDeleteHook()
 void VxPersWertpapierUmsatz::BeforeEditHook()
 {
     CDbTable::BeforeEditHook();
+    m_editedBefore = currentRecord();
+    m_runningTyped = false;
     takeSnapshot();
 }
 
 void VxPersWertpapierUmsatz::BeforeInsertHook()
 {
     CDbTable::BeforeInsertHook();
+    m_editedBefore.reset();
+    m_runningTyped = false;
     takeSnapshot();
 }
 
@@ -714,6 +766,10 @@ void VxPersWertpapierUmsatz::FieldChangedHook(CField &field)
     const std::optional<VxSecuritiesCalc::Field> which = fieldOf(field);
     if (!which)
         return;
+    // Set from outside the rules' cascade (which runs deeper): typed.
+    if (m_depth == 0 && (*which == VxSecuritiesCalc::Field::RunningUnits ||
+                         *which == VxSecuritiesCalc::Field::RunningValue))
+        m_runningTyped = true;
     // One binding for the whole cascade of this row, so that its depth is counted across the
     // field events it causes.
     if (m_depth >= VxSecuritiesCalc::MaxCascadeDepth)

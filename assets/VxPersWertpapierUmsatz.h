@@ -9,6 +9,7 @@
 #include <QHash>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 class VxPersWertpapier;
@@ -21,8 +22,12 @@ class VxPersWertpapier;
 // front-end load, entering an amount the units (VxSecuritiesCalc::FieldChanged: each value the
 // rules assign runs the rules of that field again, only when it really changed, until nothing
 // changes). A row entered or changed by the user becomes user-defined when posted; its post
-// re-posts the following generated rows of the holding up to the next user-defined row, which
-// stays as it is. Deleting a row re-posts the rows after it.
+// re-posts the following rows of the holding, generated ones and user-defined ones whose
+// running figures were the ones worked out for them before the change
+// (VxSecuritiesCalc::WorkedOutRows), up to the first row whose running units the user typed,
+// which stays as it is, as do the rows after it. Deleting a row re-posts the rows after it; a
+// row moved to a later date re-posts from its old place, itself at the new one among the rows
+// unless the user typed its running figures in the edit.
 //
 // The previous row of a row is read inside a cached transaction from the snapshot taken at the
 // start of the edit or insert: the loaded rows as the table holds them, shared with the table's
@@ -45,10 +50,11 @@ public:
     // Runs the field rules for that column as if it had been entered (the fund import sets
     // the fields and then calls this); nothing for an empty name.
     void RecalcFromField(const QString &fieldName);
-    // Re-posts the generated rows of the holding after (date, ownKey) up to the next
-    // user-defined row. Nothing while the table is edited, in query mode or recalculating.
+    // Re-posts the rows of the holding after (date, ownKey) up to the first row whose running
+    // units the user typed. Nothing while the table is edited, in query mode or recalculating.
     void RecalcFollowingTransactions(int ownKey, int holdingId, const QDate &date);
-    // The walk over the sorted table from the row after (date, ownKey).
+    // The walk over the sorted table (holding the holding's rows before the row as well) from
+    // the row after (date, ownKey).
     void RecalcRows(VxPersWertpapierUmsatz &table, int ownKey, const QDate &date);
 
     Money CalcRunningUnits(const QDate &date);
@@ -126,6 +132,17 @@ private:
     class Access;
     friend class Access;
 
+    // The row a post or delete changed, as it was before (none for a new row): the rows as they
+    // were tell which running figures were worked out.
+    struct Change
+    {
+        std::optional<VxSecuritiesCalc::Record> before;
+        // Its running figures were worked out by its edit, not typed: re-posted where a walk
+        // meets it.
+        bool reworked = false;
+    };
+    void recalcAfter(const Change &change, int ownKey, int holdingId, const QDate &date);
+
     VxSecuritiesCalc::Prices pricesAt(const QDate &date);
     Money load();
     // The previous row's running units and value, read once per edit and date.
@@ -143,6 +160,11 @@ private:
     QDate m_deletedDate;
     int m_deletedHolding = 0;
     int m_deletedId = 0;
+    std::optional<VxSecuritiesCalc::Record> m_deletedBefore;
+    // The row being edited as it was at the start of the edit; none while a row is inserted.
+    std::optional<VxSecuritiesCalc::Record> m_editedBefore;
+    bool m_runningTyped = false;      // running units or value, by the user in the current edit
+    const Change *m_change = nullptr; // of the re-posting under way; nullptr: none known
     VxForeignKeyCleanup m_foreignKeys;
 
     std::shared_ptr<Rows> m_rows; // the loaded rows, sorted; null: read anew

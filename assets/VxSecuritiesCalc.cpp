@@ -186,6 +186,31 @@ void SortRows(std::vector<Record> &rows)
     });
 }
 
+QSet<int> WorkedOutRows(const std::vector<Record> &rows,
+                        const std::function<Prices(const QDate &)> &priceAt)
+{
+    QSet<int> keys;
+    Money units; // running, of the row before
+    Money value;
+    for (const Record &r : rows) {
+        bool workedOut = true;
+        if (r.runningUnits) {
+            // The prices only count where the units before are 0 and the value before is not.
+            const bool priced = units.isZero() && value > Money() && r.date.isValid();
+            workedOut = *r.runningUnits ==
+                        RunningUnits(units, value, priced ? priceAt(r.date) : Prices(), r.units);
+        } else if (r.runningValue) {
+            // Without running units no price counts: the value before plus the amount.
+            workedOut = *r.runningValue == RunningValue(Prices(), r.units, r.amount, {}, value);
+        }
+        if (workedOut)
+            keys.insert(r.id);
+        units = orZero(r.runningUnits);
+        value = orZero(r.runningValue);
+    }
+    return keys;
+}
+
 int FindPrevious(const std::vector<Record> &rows, int id, const QDate &date, int holdingId)
 {
     if (rows.empty() || !date.isValid())

@@ -4,6 +4,7 @@
 
 #include <QDate>
 #include <QList>
+#include <QSet>
 
 #include <functional>
 #include <limits>
@@ -120,6 +121,15 @@ int FindPrevious(const std::vector<Record> &rows, int id, const QDate &date, int
 int FindNext(const std::vector<Record> &rows, int id, const QDate &date, int holdingId = 0);
 // Sorts by (date, id).
 void SortRows(std::vector<Record> &rows);
+
+// The keys of the rows (one holding's, sorted) whose running figures are the ones worked out
+// for them from the row before, as re-posting them gives: their running units from the running
+// units before plus their units (RunningUnits, with the prices of their date from `priceAt`
+// where the units before are 0); a row without running units, its running value from the
+// value before plus its amount. Any other figure was typed: a re-posting keeps it and stops
+// there, where it goes on through a user-defined row whose figures were worked out.
+QSet<int> WorkedOutRows(const std::vector<Record> &rows,
+                        const std::function<Prices(const QDate &)> &priceAt);
 
 // Recomputes the running units and value of one row from the previous row's, as re-posting it
 // does: the units rule when its units are not 0, then the amount rule, then the running units,

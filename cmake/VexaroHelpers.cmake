@@ -302,6 +302,12 @@ function(vx_test_settings target)
     set_target_properties(${target} PROPERTIES
         QT_TESTCASE_BUILDDIR ${build} VX_TESTCASE_SOURCEDIR ${source})
     target_compile_definitions(${target} PRIVATE VX_SCREENSHOT_DIR="${build}/screenshots")
+    # The checkout, for the files of its own a test reads or starts (README.md, scripts/, the
+    # golden files): given to every test, since a shared header of tests/common uses it too
+    # (VxOwnMariaDbServer.h) and a test file compiled on its own must find it.
+    file(RELATIVE_PATH checkout ${CMAKE_CURRENT_BINARY_DIR} ${PROJECT_SOURCE_DIR})
+    string(REGEX REPLACE "/$" "" checkout "${checkout}")
+    target_compile_definitions(${target} PRIVATE VX_SOURCE_DIR="${checkout}")
 endfunction()
 
 # vx_add_qtest(<name> SOURCES <files...> LIBS <targets...> [LABELS <labels...>])
@@ -323,6 +329,10 @@ endfunction()
 # they share once, which was most of the test build's time. Each test file goes into a namespace
 # of its own, after the headers of all of them, so their file-local names cannot meet; each
 # keeps its main(), which the program picks by the test's name (tests/common/VxTestUnity.h).
+# That namespace holds an anonymous one, so that everything of a test file stays file-local as
+# it is when the file is compiled on its own: a test class with a member of a type of the file's
+# anonymous namespace would otherwise warn (-Wsubobject-linkage), the file not being the unit's
+# main file.
 # CTest still sees one test per file. Developers' builds keep one program per file.
 option(VX_TEST_UNITY "Compile the test programs of a folder as one program" ${VX_CHECK_BUILD})
 
@@ -349,7 +359,8 @@ function(vx_write_test_unity file)
         endforeach()
         get_filename_component(dir ${file} DIRECTORY)
         file(RELATIVE_PATH relative ${dir} ${src})
-        string(APPEND bodies "namespace vxt_${name} {\n#include \"${relative}\"\n}\n")
+        string(APPEND bodies
+               "namespace vxt_${name} {\nnamespace {\n#include \"${relative}\"\n}\n}\n")
         string(APPEND entries "    {\"${name}\", &VxUnityMain<&vxt_${name}::main>},\n")
     endforeach()
     list(REMOVE_DUPLICATES headers)

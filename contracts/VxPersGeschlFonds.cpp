@@ -527,17 +527,18 @@ void VxPersGFonds::SetJoiningDate(const QDate &date)
 // What one take-over reads and writes: the fund's rows, the holding's rows, the columns that
 // match them (the first a date, or a year), the columns copied as they are and the amounts
 // (fund percentage, holding amount, override flag).
+// Given by designated initializers that leave out what a kind does not use.
 struct VxPersGFonds::TakeOverKind
 {
-    std::function<CDbTable *(VxGFonds &)> fundRows;
-    std::function<VxPersGFondsAmounts *(VxPersGFonds &)> holdingRows;
-    QStringList fundKey;
-    QStringList holdingKey;
+    std::function<CDbTable *(VxGFonds &)> fundRows{};
+    std::function<VxPersGFondsAmounts *(VxPersGFonds &)> holdingRows{};
+    QStringList fundKey{};
+    QStringList holdingKey{};
     bool byYear = false;
-    QList<std::pair<QString, QString>> copied;
-    QList<std::tuple<QString, QString, QString>> amounts;
+    QList<std::pair<QString, QString>> copied{};
+    QList<std::tuple<QString, QString, QString>> amounts{};
     // The holding rows' date whose year a written row marks (tax results); empty: none.
-    QString taxYearDate;
+    QString taxYearDate{};
 };
 
 void VxPersGFonds::takeOver(const TakeOverKind &kind)

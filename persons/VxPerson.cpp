@@ -17,7 +17,12 @@
 #include "sql/CDriverInfo.h"
 #include "sql/CStmt.h"
 #include "support/Logging.h"
+#include "table/CDbTableFieldValues.h"
 #include "table/CNumberCounter.h"
+
+#include <algorithm>
+#include <numeric>
+#include <vector>
 
 using namespace PersonsSchema;
 using namespace FollowUpSchema;
@@ -860,6 +865,38 @@ QString VxPerson::TitleText(int titleId)
 {
     loadLookupTexts();
     return m_titleTexts.value(titleId);
+}
+
+void VxPerson::ArrangeRowsBy(const Variant &fields, bool descending)
+{
+    const QVariantList names = Var::isArray(fields) ? fields.toList() : QVariantList{fields};
+    const int title = FieldIndex(PersonTitelId);
+    const int last = FieldIndex(PersonName);
+    const int first = FieldIndex(PersonVorname);
+    const auto isData = [this](int field) {
+        return field >= 0 && Field(field)->FieldKind() == CFieldKind::Data;
+    };
+    if (descending || names.size() != 1 ||
+        names.first().toString().compare(ConcatedName, Qt::CaseInsensitive) != 0 ||
+        !isData(title) || !isData(last) || !isData(first) || StoredRowCount() < 2) {
+        CDbTable::ArrangeRowsBy(fields, descending);
+        return;
+    }
+    const QVariantList titles = ColumnValues(title, true);
+    const QVariantList lastNames = ColumnValues(last, true);
+    const QVariantList firstNames = ColumnValues(first, true);
+    std::vector<QString> concated;
+    concated.reserve(size_t(titles.size()));
+    for (qsizetype i = 0; i < titles.size(); ++i)
+        concated.push_back(ConcatName(TitleText(titles.at(i).toInt()), lastNames.at(i).toString(),
+                                      firstNames.at(i).toString()));
+    // Persons of the same name stay in the order they were read.
+    std::vector<qsizetype> order(concated.size());
+    std::iota(order.begin(), order.end(), qsizetype(0));
+    std::stable_sort(order.begin(), order.end(), [&concated](qsizetype a, qsizetype b) {
+        return CDbTableFieldValues::CompareTexts(concated[size_t(a)], concated[size_t(b)]) < 0;
+    });
+    ArrangeRows(order);
 }
 
 VxPerson::Names VxPerson::names()

@@ -143,6 +143,9 @@ protected:
     void BeforePostHook() override;
     void OnPostErrorHook(const VxError &error, CDataAction &action) override;
     void OnCalcFieldsHook() override;
+    // By the calculated name: worked out once per person from the stored columns (the person
+    // lists of all persons), not through the calculated fields of every row.
+    void ArrangeRowsBy(const Variant &fields, bool descending) override;
     void DoBeforeArchivChange() override;
     void DoTransactionStarted() override;
     void DoTransactionCommited() override;

@@ -63,17 +63,18 @@ public:
     // server's, and may name its parents with conditions of its own. With `outerAlias` the
     // parent is `outerAlias.outerParentColumn` of an outer statement instead of the row's own
     // (the row holding for each row of the outer statement).
+    // Given by designated initializers that leave out what a read does not use.
     struct DatedRows
     {
-        QString table;
-        QString alias;
-        QString keyColumn;
-        QString parentColumn;
-        QString dateColumn;
-        QString valueColumn;
+        QString table{};
+        QString alias{};
+        QString keyColumn{};
+        QString parentColumn{};
+        QString dateColumn{};
+        QString valueColumn{};
         bool undatedWhenNoneDated = false;
-        QString outerAlias;
-        QString outerParentColumn;
+        QString outerAlias{};
+        QString outerParentColumn{};
     };
     static void AddHoldingCondition(CStmt &stmt, const DatedRows &rows, const Variant &dayAfter);
 

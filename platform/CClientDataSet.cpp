@@ -27,6 +27,9 @@ namespace {
     throw VxError(message);
 }
 
+const QString EmptyDeleteText = QStringLiteral(
+    "Es gibt keinen Datensatz, der gelöscht werden könnte: die Datenmenge ist leer.");
+
 // Whether a value read from a query can be stored in a field of the type as it is.
 inline bool storableAsIs(const Variant &v, CFieldType type)
 {
@@ -902,7 +905,12 @@ void CClientDataSet::Edit()
     CheckCanModify();
     m_posted.reset();
     DoBeforeEdit();
-    const Variant *row = SlotValues(CurrentSlot());
+    // The hook before may have read the rows again and found none.
+    const quint32 slot = CurrentSlot();
+    if (slot == NoSlot)
+        fail(QStringLiteral("Es gibt keinen Datensatz, der bearbeitet werden könnte: die "
+                            "Datenmenge ist leer."));
+    const Variant *row = SlotValues(slot);
     m_buffer.assign(row, row + FieldCount());
     m_modified = false;
     m_startNoted = false;
@@ -1243,14 +1251,15 @@ void CClientDataSet::Delete()
         return;
     }
     if (IsEmpty())
-        fail(QStringLiteral("Es gibt keinen Datensatz, der gelöscht werden könnte: die "
-                            "Datenmenge ist leer."));
+        fail(EmptyDeleteText);
     CheckCanModify();
     m_posted.reset();
     Notify(CDataEvent::CheckBrowseMode);
     DoBeforeDelete();
     DoBeforeScroll();
     const quint32 slot = CurrentSlot();
+    if (slot == NoSlot)
+        fail(EmptyDeleteText);
     const int row = m_cur;
     const bool wasEditing = IsEditing();
     Notify(CDataEvent::RecordRemoving, row);

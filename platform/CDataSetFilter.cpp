@@ -11,31 +11,6 @@ using CompareOp = CDataSetFilter::CompareOp;
 
 namespace {
 
-enum class Tok : quint8 {
-    End,
-    Ident,  // field name
-    String, // 'text'
-    Number,
-    LParen,
-    RParen,
-    Op,
-    And,
-    Or,
-    Not,
-    Null,
-    Is,
-    True,
-    False,
-};
-
-struct Token
-{
-    Tok kind = Tok::End;
-    QString text;
-    CompareOp op = CompareOp::Eq;
-    qsizetype pos = 0;
-};
-
 ValueClass classOfType(CFieldType t)
 {
     if (FieldTypes::isNumeric(t))
@@ -181,6 +156,34 @@ CompareOp mirrored(CompareOp op)
 // Recursive-descent parser producing the node list of a CDataSetFilter.
 class FilterParser
 {
+    // The tokens are the parser's own types rather than of the anonymous namespace: where a
+    // batch of the library includes this file, a member of such a type would warn
+    // (-Wsubobject-linkage).
+    enum class Tok : quint8 {
+        End,
+        Ident,  // field name
+        String, // 'text'
+        Number,
+        LParen,
+        RParen,
+        Op,
+        And,
+        Or,
+        Not,
+        Null,
+        Is,
+        True,
+        False,
+    };
+
+    struct Token
+    {
+        Tok kind = Tok::End;
+        QString text;
+        CompareOp op = CompareOp::Eq;
+        qsizetype pos = 0;
+    };
+
 public:
     FilterParser(const QString &text, const CDataSetFilter::Resolver &resolve,
                  CFilterOptions options, CDataSetFilter &out)

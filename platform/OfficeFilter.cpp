@@ -11,8 +11,6 @@
 
 namespace {
 
-enum class Op { Equal, Less, Greater };
-
 bool isDateProperty(const QString &name)
 {
     return name == QLatin1String("ReceivedTime") || name == QLatin1String("SentOn") ||
@@ -66,6 +64,9 @@ struct OfficeFilter::Node
     enum class Kind { And, Or, Condition } kind = Kind::Condition;
     std::vector<std::unique_ptr<Node>> children;
     QString property;
+    // A type of the node's own rather than of the anonymous namespace: where a batch of the
+    // library includes this file, a member of such a type would warn (-Wsubobject-linkage).
+    enum class Op { Equal, Less, Greater };
     Op op = Op::Equal;
     QString text;
     QDateTime date; // for date properties
@@ -191,13 +192,13 @@ private:
         node->property = property;
         switch (peek().unicode()) {
         case '=':
-            node->op = Op::Equal;
+            node->op = OfficeFilter::Node::Op::Equal;
             break;
         case '<':
-            node->op = Op::Less;
+            node->op = OfficeFilter::Node::Op::Less;
             break;
         case '>':
-            node->op = Op::Greater;
+            node->op = OfficeFilter::Node::Op::Greater;
             break;
         default:
             fail(QStringLiteral("„=“, „<“ oder „>“"));

@@ -33,21 +33,33 @@ QString joinPath(const QString &a, const QString &b)
     return a + QLatin1Char('/') + b;
 }
 
-struct FileStamp
-{
-    QString fileName;
-    bool exists = false;
-    qint64 size = 0;
-    QDateTime modified;
+} // namespace
 
-    bool operator==(const FileStamp &o) const
+struct RegistryStore::Snapshot
+{
+    // A type of the snapshot's own rather than of the anonymous namespace: where a batch of the
+    // library includes this file, a member of such a type would warn (-Wsubobject-linkage).
+    struct FileStamp
     {
-        return fileName == o.fileName && exists == o.exists && size == o.size &&
-               modified == o.modified;
-    }
+        QString fileName;
+        bool exists = false;
+        qint64 size = 0;
+        QDateTime modified;
+
+        static FileStamp of(const QString &fileName);
+        bool operator==(const FileStamp &o) const
+        {
+            return fileName == o.fileName && exists == o.exists && size == o.size &&
+                   modified == o.modified;
+        }
+    };
+
+    QList<FileStamp> stamps;
+    QHash<QString, QString> values; // lower-case "key/path/valuename" -> text
+    QSet<QString> keys;             // lower-case paths of every key that holds a value below it
 };
 
-FileStamp stampOf(const QString &fileName)
+RegistryStore::Snapshot::FileStamp RegistryStore::Snapshot::FileStamp::of(const QString &fileName)
 {
     const QFileInfo info(fileName);
     FileStamp s;
@@ -59,15 +71,6 @@ FileStamp stampOf(const QString &fileName)
     }
     return s;
 }
-
-} // namespace
-
-struct RegistryStore::Snapshot
-{
-    QList<FileStamp> stamps;
-    QHash<QString, QString> values; // lower-case "key/path/valuename" -> text
-    QSet<QString> keys;             // lower-case paths of every key that holds a value below it
-};
 
 namespace {
 
@@ -97,10 +100,10 @@ std::shared_ptr<const RegistryStore::Snapshot> RegistryStore::currentSnapshot()
     static std::shared_ptr<const Snapshot> cached;
 
     const QStringList files = RegistryStore::fileNames();
-    QList<FileStamp> stamps;
+    QList<Snapshot::FileStamp> stamps;
     stamps.reserve(files.size());
     for (const QString &f : files)
-        stamps.append(stampOf(f));
+        stamps.append(Snapshot::FileStamp::of(f));
 
     QMutexLocker lock(&mutex);
     if (cached && cached->stamps == stamps)

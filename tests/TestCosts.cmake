@@ -23,6 +23,7 @@ set(VX_TEST_COSTS
     tst_assetcontractoutages 40
     tst_assetformsediting 40
     tst_formsafterfailedread 40
+    tst_personwindowafteroutage 40
     tst_upgradewaits 40
     tst_fundforms 40
     tst_vxpersauswmappen 40
@@ -41,6 +42,7 @@ set(VX_TEST_COSTS
     tst_personsformsmenu 35
     tst_transactionrowsentered 35
     tst_assetlistsafteroutage 35
+    tst_depositcommandsafterreread 35
     tst_keptfilepaths 30
     tst_tfrmvxperson 30
     tst_tfrmvxpersnotizen 30

@@ -289,6 +289,15 @@ QString CDriverInfo::ColumnTypeSql(const CDbType &type) const
     return QString();
 }
 
+CSqlText CDriverInfo::StoredValueCondition(const QString &quotedColumn, const QVariant &value,
+                                           bool binary) const
+{
+    if (binary ? value.toByteArray().isEmpty() : value.toString().isEmpty())
+        return {QStringLiteral("(%1 IS NULL OR LENGTH(%1) = 0)").arg(quotedColumn), {}};
+    return {quotedColumn + QStringLiteral(" = ?"),
+            {binary ? QVariant(value.toByteArray()) : QVariant(value.toString())}};
+}
+
 QString CDriverInfo::LiteralSql(const Variant &value, const CDbType &type) const
 {
     if (Var::isNullOrEmpty(value))

@@ -265,6 +265,15 @@ public:
         Q_UNUSED(binary)
         return quotedColumn + QStringLiteral(" = ?");
     }
+    // The condition that a memo or blob column holds exactly `value` (bytes where `binary`,
+    // else text): letter case, accents and trailing blanks count, whatever the column's collation
+    // says, and a large value is not sent a second time where the server can compare a digest.
+    // A Null or empty value: the column is Null or empty (the program stores an empty memo as
+    // Null, another program may have left it empty). Placeholders "?" with their values in
+    // order. The base compares byte for byte with "=", as SQLite's columns without a collation
+    // of their own do.
+    virtual CSqlText StoredValueCondition(const QString &quotedColumn, const QVariant &value,
+                                          bool binary) const;
     // Serialises schema changes of several programs: a query whose single value is 1 when the
     // lock was obtained within waitSeconds (run after the transaction began, if there is one),
     // and the statement giving it back; empty when the transaction itself is the lock.

@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QStandardPaths>
+#include <QStringEncoder>
 
 namespace {
 
@@ -291,6 +292,21 @@ QString CDriverInfoMSSQL::QuoteIdentifier(const QString &name) const
     QString quoted = name;
     quoted.replace(u']', QStringLiteral("]]"));
     return u'[' + quoted + u']';
+}
+
+CSqlText CDriverInfoMSSQL::StoredValueCondition(const QString &quotedColumn, const QVariant &value,
+                                                bool binary) const
+{
+    const QByteArray bytes =
+        binary ? value.toByteArray() : QStringEncoder(QStringConverter::Utf16LE)(value.toString());
+    if (bytes.isEmpty())
+        return {QStringLiteral("(%1 IS NULL OR DATALENGTH(%1) = 0)").arg(quotedColumn), {}};
+    // The bound bytes are cast as well: the ODBC driver may pass long ones as IMAGE, which "="
+    // does not take beside VARBINARY(MAX).
+    return {QStringLiteral("(DATALENGTH(%1) = ? AND CAST(%1 AS VARBINARY(MAX)) = CAST(? AS "
+                           "VARBINARY(MAX)))")
+                .arg(quotedColumn),
+            {qint64(bytes.size()), bytes}};
 }
 
 QString CDriverInfoMSSQL::ColumnTypeSql(const CDbType &type) const

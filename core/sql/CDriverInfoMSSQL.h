@@ -13,6 +13,11 @@ public:
             return CDriverInfo::SeedKeyCondition(quotedColumn, binary);
         return quotedColumn + QStringLiteral(" = ? COLLATE Latin1_General_BIN2");
     }
+    // The column's bytes against the value's (a memo's in UTF-16, as NVARCHAR holds it) and
+    // their number: "=" ignores trailing blanks even under a binary collation, and HASHBYTES
+    // takes no more than 8000 bytes before SQL Server 2016.
+    CSqlText StoredValueCondition(const QString &quotedColumn, const QVariant &value,
+                                  bool binary) const override;
     // Named instance the program's SQL Servers are installed as, unless STDINST=1.
     static inline const QString InstanceName = QStringLiteral("Halv");
 

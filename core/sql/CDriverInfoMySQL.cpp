@@ -3,6 +3,7 @@
 #include "VxError.h"
 #include "support/AppFolders.h"
 
+#include <QCryptographicHash>
 #include <QHostAddress>
 #include <QNetworkInterface>
 #include <QSqlError>
@@ -434,6 +435,20 @@ QString CDriverInfoMySQL::QuoteIdentifier(const QString &name) const
     QString quoted = name;
     quoted.replace(u'`', QStringLiteral("``"));
     return u'`' + quoted + u'`';
+}
+
+CSqlText CDriverInfoMySQL::StoredValueCondition(const QString &quotedColumn, const QVariant &value,
+                                                bool binary) const
+{
+    const QByteArray bytes = binary ? value.toByteArray() : value.toString().toUtf8();
+    if (bytes.isEmpty())
+        return {QStringLiteral("(%1 IS NULL OR OCTET_LENGTH(%1) = 0)").arg(quotedColumn), {}};
+    // SHA2 answers in lower-case hex digits, as toHex gives them.
+    const QString digest =
+        QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex());
+    const QString operand =
+        binary ? quotedColumn : QStringLiteral("CONVERT(%1 USING utf8mb4)").arg(quotedColumn);
+    return {QStringLiteral("SHA2(%1, 256) = ?").arg(operand), {digest}};
 }
 
 QString CDriverInfoMySQL::ColumnTypeSql(const CDbType &type) const

@@ -17,6 +17,11 @@ public:
             return CDriverInfo::SeedKeyCondition(quotedColumn, binary);
         return QStringLiteral("CAST(%1 AS BINARY) = CAST(? AS BINARY)").arg(quotedColumn);
     }
+    // The column's SHA-256 digest against the digest of the value: the comparison is exact
+    // under a case- and accent-insensitive collation, and a document or a long memo is not
+    // sent again to be compared. A memo is digested in UTF-8, as the client computes it.
+    CSqlText StoredValueCondition(const QString &quotedColumn, const QVariant &value,
+                                  bool binary) const override;
     QString ClassName() const override { return QStringLiteral("CDriverInfoMySQL"); }
     CDbDialect Dialect() const override { return CDbDialect::MySQL; }
 

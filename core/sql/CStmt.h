@@ -23,16 +23,17 @@ enum : quint8 { Select = 0, Update = 1, Insert = 2, Delete = 3 };
 // A statement with every value as a "?" placeholder and the values to bind in their order.
 // Values of masked literals (CStmtAttributeItem::Masked) are listed by their position in
 // `values`; the trace writes "'***'" for them.
+// Every member has an initializer, so that a designated initializer may leave any of them out.
 struct CStmtBoundSql
 {
-    QString sql;
-    QVariantList values;
-    QList<qsizetype> maskedValues;
+    QString sql{};
+    QVariantList values{};
+    QList<qsizetype> maskedValues{};
     // Set by CStmt::GetBoundSql when every value is one the program made
     // (CStmt::SetMadeLiteral, CStmtParams::SetMadeValue; a statement without values too): then
     // madeValues holds them in the order of `values`.
     bool allMade = false;
-    CMadeValues madeValues;
+    CMadeValues madeValues{};
 
     bool IsMasked(qsizetype index) const { return maskedValues.contains(index); }
     // Whether the statement may be sent with its values written in (MadeSql).

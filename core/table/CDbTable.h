@@ -107,6 +107,11 @@ struct CDbTableTransactionCacheBlob
     Variant Value;     // bytes of a blob, text of a memo
     QString KeyNames;  // ";"-separated
     Variant KeyValues; // array
+    // An edit's value is written only where the row still holds the value the edit began with
+    // (Start), as every other changed column is: another user's memo saved meanwhile is the
+    // save's conflict, never overwritten. A new row's values are not compared.
+    bool Compared = false;
+    Variant Start;
 };
 
 // What a row write wrote (its columns and values, and the columns that identify its row with
@@ -391,7 +396,13 @@ public:
     static void MakeFieldValues(const Variant &names, const Variant &values,
                                 CDbTableFieldValues &list);
     void SortBy(const Variant &fields, bool descending = false);
+    // Sorts the rows in memory and goes to the first row, which the table then tells as any
+    // move to another row (details, AfterScroll): a window follows the row its list highlights.
     void SortLocally(const Variant &fields, bool descending = false);
+    // After a reading of rows that were last sorted in memory (by a field the server cannot
+    // sort by): puts them into that order again, which the reading did not keep. Nothing after
+    // a sort by the server, whose order every reading keeps, or after a post.
+    void SortAgainInMemory();
     bool FindSortedPosition(const Variant &keyFields, const Variant &keyValues, int &position);
     int GetSortedPosition(const Variant &keyFields, const Variant &keyValues);
 
@@ -514,6 +525,10 @@ public:
     static inline const QString ReferenceRefusedMessage =
         QStringLiteral("Der Datensatz kann nicht gespeichert werden. Bitte prüfen Sie, ob die "
                        "Datensätze, auf die er verweist, noch bestehen.");
+    // The read again before a command on the current record ("Ändern", "Löschen") no longer
+    // found the record the command was given among what the window's search finds (changed so
+    // that the search leaves it out, or deleted): the command did nothing.
+    static QString RecordLeftSearchMessage(bool deletion);
     // A strict server refused to cut a value to its column.
     static inline const QString ValueTooLongMessage =
         QStringLiteral("Der Datensatz kann nicht gespeichert werden: ein Text ist länger, als "
@@ -556,6 +571,10 @@ protected:
     virtual void FieldSetTextHook(CField &field, QString &text) {}
     // Refreshes the detail tables whose keys changed, then takes the current-row snapshot.
     virtual void CurrentRecordChanged();
+    // Puts the stored rows into the order of the fields for SortLocally, the first row
+    // current, without events. A table class may do it faster for a calculated field it can
+    // work out from its stored columns once per row.
+    virtual void ArrangeRowsBy(const Variant &fields, bool descending);
 
     virtual void DoInitQuery() { fire(OnInitQuery); }
     virtual void DoPostQuery() { fire(OnPostQuery); }
@@ -760,7 +779,19 @@ private:
     void checkArchivedMaster(CField &field);
     void changeArchiveState(bool archive);
     void writeCurrentBlobs(bool inserted);
-    using BlobColumns = std::vector<std::pair<const CField *, Variant>>;
+    // A blob or memo column to write, with the value it must still hold where it is compared.
+    struct BlobColumn
+    {
+        const CField *field = nullptr;
+        Variant value;
+        bool compared = false;
+        Variant start;
+    };
+    using BlobColumns = std::vector<BlobColumn>;
+    // The field's value as the post writes it; an edit's compared with its value at edit start
+    // (a column whose stored value the rows do not hold aside).
+    BlobColumn blobColumnOf(const CField &field, bool inserted) const;
+    void writeCachedBlob(const CDbTableTransactionCacheBlob &blob);
     void writeBlobColumns(const QString &keyNames, const BlobColumns &columns,
                           const Variant &keyValues);
     void collectBlobKeys(QStringList &names, QVariantList &values) const;
@@ -794,6 +825,10 @@ private:
     // unread (noteUnitUnread), and the discard then says so (Cancel).
     void readUnitAgainAfterDiscard(const QList<QPointer<CDbTable>> &unit) noexcept;
     void readAgainIfDue();
+    // readAgainIfDue before a command on the current record: it goes on only with the record it
+    // was given, found again where the read left the cursor elsewhere; else the command is
+    // refused with RecordLeftSearchMessage, the rows the read found shown.
+    void readAgainBeforeCommand(bool deletion);
     // The single flag per group: the group of the row just written when it carries the flag,
     // and the conflict message when a group written since the last check holds the flag on a
     // row not among the table's own flagged rows (empty when none does).
@@ -835,6 +870,9 @@ private:
     bool m_writing = false;
     bool m_sorted = false;
     Variant m_sortFields;
+    // How the last sort ordered the rows: for SortAgainInMemory.
+    bool m_sortedInMemory = false;
+    bool m_sortDescending = false;
     // The order SortBy had the server sort by, applied again to the rows of every open.
     Variant m_orderFields;
     bool m_orderDescending = false;

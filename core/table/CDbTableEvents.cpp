@@ -157,7 +157,7 @@ void CDbTable::DoBeforeEdit()
         return;
     if (!IsAllowed(DbTableAction::Edit) || currentRowArchived())
         throw VxAbort();
-    readAgainIfDue();
+    readAgainBeforeCommand(false);
     if (!m_queryMode)
         ReadFailedDetailsAgain();
     auto values = std::make_unique<CDbTableFieldValues>();
@@ -325,7 +325,7 @@ void CDbTable::DoBeforeDelete()
     if (!m_internalUpdate) {
         if (!IsAllowed(DbTableAction::Delete) || currentRowArchived())
             throw VxAbort();
-        readAgainIfDue();
+        readAgainBeforeCommand(true);
         BeforeDeleteHook();
         callListeners(EvBeforeDelete);
     }

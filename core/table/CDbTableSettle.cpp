@@ -625,6 +625,56 @@ void CDbTable::readAgainIfDue()
             table->m_readAgain.clear();
 }
 
+QString CDbTable::RecordLeftSearchMessage(bool deletion)
+{
+    return QStringLiteral("Der Datensatz wurde beim erneuten Lesen nicht mehr gefunden: er wurde "
+                          "inzwischen so geändert, dass er nicht mehr zur Suche dieses Fensters "
+                          "gehört, oder gelöscht. %1 Das Fenster zeigt jetzt, was die Suche "
+                          "findet.")
+        .arg(deletion ? QStringLiteral("Es wurde nichts gelöscht.")
+                      : QStringLiteral("Er wird nicht bearbeitet."));
+}
+
+// The read puts the unit's owner back on its record by key and leaves the other tables of the
+// unit on their first row; a record missing from the rows read is never swapped for the one the
+// cursor lands on, which the user neither chose nor confirmed.
+void CDbTable::readAgainBeforeCommand(bool deletion)
+{
+    if (m_readAgain.isEmpty() || m_queryMode) {
+        readAgainIfDue();
+        return;
+    }
+    QStringList names;
+    QVariantList given;
+    if (!IsEmpty())
+        collectBlobKeys(names, given);
+    readAgainIfDue();
+    if (names.isEmpty()) {
+        if (IsEmpty())
+            throw VxError(RecordLeftSearchMessage(deletion));
+        return; // no column tells one row from another
+    }
+    const auto isGiven = [this, &names, &given] {
+        for (qsizetype i = 0; i < names.size(); ++i) {
+            const CField *field = FindField(names[i]);
+            if (!field || rowValueDiffers(given[i], field->Value()))
+                return false;
+        }
+        return true;
+    };
+    if (!IsEmpty() && isGiven())
+        return;
+    bool found = false;
+    try {
+        found = !IsEmpty() && Locate(names.join(u';'),
+                                     given.size() == 1 ? Variant(given.first()) : Variant(given));
+    } catch (const VxAbort &) {
+        // A table that refuses to move cannot show the record again: refused as not found.
+    }
+    if (!found)
+        throw VxError(RecordLeftSearchMessage(deletion));
+}
+
 bool CDbTable::endStoredUnit()
 {
     if (!m_unitStored || !m_transactionOwner || !m_inTransaction)

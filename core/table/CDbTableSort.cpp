@@ -88,6 +88,7 @@ void CDbTable::SortBy(const Variant &fields, bool descending)
             const bool orderDescending = std::exchange(m_orderDescending, descending);
             try {
                 ReopenKeepingRows(*this);
+                m_sortedInMemory = false;
             } catch (...) {
                 m_stmt->ClearSort();
                 for (const CStmtSort &sort : sorts)
@@ -105,6 +106,7 @@ void CDbTable::SortBy(const Variant &fields, bool descending)
     }
     m_sorted = true;
     m_sortFields = fields;
+    m_sortDescending = descending;
 }
 
 // Rows the server sorted for SortBy are put into the order of the table's own comparison as
@@ -140,17 +142,41 @@ void CDbTable::SortLocally(const Variant &fields, bool descending)
         return;
     DisableControls();
     try {
-        CDbTableSortBuffers buffers;
-        buffers.Sort(*this, fields, descending);
+        ArrangeRowsBy(fields, descending);
     } catch (...) {
         EnableControls();
         throw;
     }
     EnableControls();
-    if (!IsEmpty())
-        CurrentRecordChanged();
     m_sorted = true;
     m_sortFields = fields;
+    m_sortedInMemory = true;
+    m_sortDescending = descending;
+    if (IsEmpty())
+        return;
+    // The rows were put in order inside an internal update, whose move to the first row tells
+    // no one: a window that follows its list (the record it shows and acts on) would stay with
+    // the row highlighted before. The move is told now, as a scroll tells it.
+    if (m_internalUpdate || !m_dispatchersInstalled || Events().AfterScroll) {
+        CurrentRecordChanged();
+        if (!m_internalUpdate)
+            CClientDataSet::DoAfterScroll();
+        return;
+    }
+    DoAfterScroll();
+}
+
+void CDbTable::ArrangeRowsBy(const Variant &fields, bool descending)
+{
+    CDbTableSortBuffers buffers;
+    buffers.Sort(*this, fields, descending);
+}
+
+void CDbTable::SortAgainInMemory()
+{
+    if (!m_sorted || !m_sortedInMemory || !Active() || IsEditing() || IsEmpty())
+        return;
+    SortLocally(m_sortFields, m_sortDescending);
 }
 
 bool CDbTable::FindSortedPosition(const Variant &keyFields, const Variant &keyValues, int &position)

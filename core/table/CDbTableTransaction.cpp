@@ -248,7 +248,7 @@ void CDbTable::runCacheEntries(size_t from, size_t to)
         }
         for (const CDbTableTransactionCacheBlob &blob : entry.Blobs) {
             try {
-                WriteBlobs(blob.KeyNames, blob.FieldName, blob.Value, blob.KeyValues);
+                writeCachedBlob(blob);
             } catch (const VxError &error) {
                 // The memo of a row another user changed or deleted: the row's conflict, as
                 // its UPDATE would give it.

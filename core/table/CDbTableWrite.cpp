@@ -708,7 +708,7 @@ void CDbTable::writeCurrentBlobs(bool inserted)
     BlobColumns columns;
     for (int i = 0; i < FieldCount(); ++i)
         if (blobToWrite(*Field(i), inserted))
-            columns.push_back({Field(i), Field(i)->Value()});
+            columns.push_back(blobColumnOf(*Field(i), inserted));
     if (m_inTransaction) {
         // Attached to the statement of this row, or to an entry of its own.
         if (!m_statementCached || m_transactionCache.empty()) {
@@ -716,12 +716,34 @@ void CDbTable::writeCurrentBlobs(bool inserted)
             m_statementCached = true;
         }
         CDbTableTransactionCache &entry = *m_transactionCache.back();
-        for (const auto &[field, value] : columns)
-            entry.Blobs.push_back(
-                {field->FieldName(), value, keyNames.join(u';'), QVariant(keyValues)});
+        for (const BlobColumn &column : columns)
+            entry.Blobs.push_back({column.field->FieldName(), column.value, keyNames.join(u';'),
+                                   QVariant(keyValues), column.compared, column.start});
         return;
     }
     writeBlobColumns(keyNames.join(u';'), columns, QVariant(keyValues));
+}
+
+CDbTable::BlobColumn CDbTable::blobColumnOf(const CField &field, bool inserted) const
+{
+    BlobColumn column{&field, field.Value(), false, Var::null()};
+    const CDbTableFieldValue *entry = inserted ? nullptr : editStartEntry(field);
+    column.compared =
+        entry && !m_uncomparedColumns.contains(field.FieldName(), Qt::CaseInsensitive);
+    if (column.compared && !entry->IsNull())
+        column.start = entry->Value();
+    return column;
+}
+
+// A cached write runs at the commit in the unit's order: an edit's value is compared with what
+// the unit's statements before it left in the row.
+void CDbTable::writeCachedBlob(const CDbTableTransactionCacheBlob &blob)
+{
+    BlobColumns columns;
+    const CField *field = FindField(blob.FieldName);
+    if (field && field->CanModify() && field->IsBlob())
+        columns.push_back({field, blob.Value, blob.Compared, blob.Start});
+    writeBlobColumns(blob.KeyNames, columns, blob.KeyValues);
 }
 
 // The columns a blob write finds its row by: the primary key, or, for a table whose driver
@@ -758,18 +780,19 @@ void CDbTable::WriteBlobs(const QString &keyNames, const QString &fieldName, con
     if (!fieldName.isEmpty()) {
         const CField *f = FindField(fieldName);
         if (f && f->CanModify() && f->IsBlob())
-            columns.push_back({f, value});
+            columns.push_back({f, value, false, Var::null()});
     } else {
         for (int i = 0; i < FieldCount(); ++i) {
             const CField *f = Field(i);
             if (f->IsBlob() && f->CanModify() && !IsExtraColumn(*f))
-                columns.push_back({f, f->Value()});
+                columns.push_back({f, f->Value(), false, Var::null()});
         }
     }
     writeBlobColumns(keyNames, columns, keyValues);
 }
 
-// One UPDATE of the given blob and memo columns of the row the key columns identify.
+// One UPDATE of the given blob and memo columns of the row the key columns identify, where the
+// compared ones still hold the value their edit began with.
 void CDbTable::writeBlobColumns(const QString &keyNames, const BlobColumns &columns,
                                 const Variant &keyValues)
 {
@@ -784,9 +807,9 @@ void CDbTable::writeBlobColumns(const QString &keyNames, const BlobColumns &colu
     CStmtBoundSql update;
     QStringList sets;
     QVariantList setValues;
-    for (const auto &[field, value] : columns) {
-        sets << field->FieldName() + QStringLiteral(" = ?");
-        setValues << blobBindValue(*field, value);
+    for (const BlobColumn &column : columns) {
+        sets << column.field->FieldName() + QStringLiteral(" = ?");
+        setValues << blobBindValue(*column.field, column.value);
     }
     if (sets.isEmpty())
         return;
@@ -813,6 +836,18 @@ void CDbTable::writeBlobColumns(const QString &keyNames, const BlobColumns &colu
             keyBinds << serverValue(driver, values[i]);
         }
     }
+    // Another user's memo or document saved since the edit began: no row is found, and the
+    // save meets the row's conflict below.
+    if (driver)
+        for (const BlobColumn &column : columns) {
+            if (!column.compared)
+                continue;
+            const CSqlText held = driver->StoredValueCondition(
+                column.field->FieldName(), blobBindValue(*column.field, column.start),
+                column.field->DataType() == CFieldType::Blob);
+            conditions << held.sql;
+            keyBinds << held.binds;
+        }
     // Column names come from the table's own fields; every value is bound.
     update.sql = QStringLiteral("UPDATE ") + m_tableName + QStringLiteral("\r\nSET ") +
                  sets.join(QStringLiteral(", ")) + QStringLiteral("\r\nWHERE ") +
@@ -944,8 +979,16 @@ void CDbTable::Post()
 
 void CDbTable::Cancel()
 {
+    // A write whose outcome can never be read (the mark of its run gone) goes with its record:
+    // kept, it would refuse every later write of the table with the same message. Its fence
+    // has made sure that it can no longer commit, so the rows read now show what is stored, as
+    // that message asks the user to check. An outcome that may still be read (the server away,
+    // the lost transaction still open there) is kept and settled before the next write.
+    const bool outcomeGone = m_outcomeUnknown && !m_inTransaction &&
+                             WhyOutcomeUnknown() == CDbRunMark::Unsettled::MarkGone;
     // A record whose save was found stored after all: the stored row is shown again.
-    const bool reload = std::exchange(m_reloadAfterCancel, false) && !m_inTransaction;
+    const bool reload =
+        (std::exchange(m_reloadAfterCancel, false) || outcomeGone) && !m_inTransaction;
     m_notReadAfterDiscard.clear();
     try {
         CClientDataSet::Cancel();
@@ -957,8 +1000,8 @@ void CDbTable::Cancel()
     }
     m_editStartValues.reset();
     m_storedInsert = false;
-    // A write of unknown outcome is not forgotten with its record: the next write of the table
-    // settles it first (settleBeforeWrite, SettleEarlierWrite).
+    if (outcomeGone)
+        forgetUnknownWrite();
     if (reload)
         readUnitAgainAfterDiscard({this});
     // The rows shown are those of before the discard's reading failed: said so, and read again

@@ -107,12 +107,13 @@ public:
     // The dialogs, replaceable by tests. Empty results mean cancelled.
     struct Dialogs
     {
-        std::function<QString(QWidget *, const QString &caption)> openFile;
-        std::function<QString(QWidget *)> chooseFolder;
+        // Each may be left out (a designated initializer giving only some): the standard dialog.
+        std::function<QString(QWidget *, const QString &caption)> openFile{};
+        std::function<QString(QWidget *)> chooseFolder{};
         // The chosen name and the 1-based index of the chosen filter.
-        std::function<QString(QWidget *, const QString &filter, int *filterIndex)> saveFile;
+        std::function<QString(QWidget *, const QString &filter, int *filterIndex)> saveFile{};
         // The index of the chosen scanner, -1 when cancelled.
-        std::function<int(QWidget *, const QStringList &sources)> chooseSource;
+        std::function<int(QWidget *, const QStringList &sources)> chooseSource{};
     };
     static Dialogs SetDialogs(Dialogs dialogs);
 

@@ -24,7 +24,6 @@
 #include "print/CPrintDocument.h"
 #include "sql/CStmt.h"
 #include "sql/CStmtAttribute.h"
-#include "table/CDbTableFieldValues.h"
 #include "users/BsUser.h"
 
 #include <QFormLayout>
@@ -138,37 +137,6 @@ void sortByDate(CDbTable &list)
     list.ArrangeRows(order);
 }
 
-// Puts the person list into the order of the calculated name, computed from the raw values
-// once per person instead of through the calculated fields at every comparison.
-void sortByConcatedName(VxPerson &persons)
-{
-    using namespace PersonsSchema;
-    const int title = persons.FieldIndex(PersonTitelId);
-    const int last = persons.FieldIndex(PersonName);
-    const int first = persons.FieldIndex(PersonVorname);
-    const auto isData = [&persons](int field) {
-        return field >= 0 && persons.Field(field)->FieldKind() == CFieldKind::Data;
-    };
-    if (!isData(title) || !isData(last) || !isData(first)) {
-        persons.SortBy(VxPerson::ConcatedName);
-        return;
-    }
-    const QVariantList titles = persons.ColumnValues(title, true);
-    const QVariantList lastNames = persons.ColumnValues(last, true);
-    const QVariantList firstNames = persons.ColumnValues(first, true);
-    std::vector<QString> names;
-    names.reserve(size_t(titles.size()));
-    for (qsizetype i = 0; i < titles.size(); ++i)
-        names.push_back(VxPerson::ConcatName(persons.TitleText(titles.at(i).toInt()),
-                                             lastNames.at(i).toString(),
-                                             firstNames.at(i).toString()));
-    std::vector<qsizetype> order = storageOrder(titles.size());
-    std::stable_sort(order.begin(), order.end(), [&names](qsizetype a, qsizetype b) {
-        return CDbTableFieldValues::CompareTexts(names[size_t(a)], names[size_t(b)]) < 0;
-    });
-    persons.ArrangeRows(order);
-}
-
 // Rows of the list shown while building it are not drawn one by one.
 class ListsSuspended
 {
@@ -248,7 +216,8 @@ TFrmVxBenutzerWVL::TFrmVxBenutzerWVL(QWidget *owner) : TFrmBase(owner)
         m_persons->LoadFieldDefs();
     }
     m_persons->Reopen();
-    sortByConcatedName(*m_persons);
+    // Sorted in memory, so that the drop-down keeps the order when it reads the list again.
+    m_persons->SortLocally(VxPerson::ConcatedName);
     m_persons->First();
     m_kinds = openList(WVLArtTable, WVLArtBez);
     m_intervals = openList(MasterDataSchema::IntervallTable, MasterDataSchema::IntervallAnzMon);
@@ -657,6 +626,16 @@ void TFrmVxBenutzerWVL::MoveListRow(CDbTable *source, CDbTable *target)
 }
 
 // --- editing -----------------------------------------------------------------------------------
+
+// While a follow-up is changed the form keeps it, also where its list moves meanwhile (a click on
+// a row or on a column's title); once the change is given up, the form shows the follow-up the
+// list highlights, as after any move.
+void TFrmVxBenutzerWVL::AfterCancel(CClientDataSet &dataSet)
+{
+    TFrmBase::AfterCancel(dataSet);
+    if (&dataSet == m_wvl.get() && !m_wvl->QueryMode())
+        SyncToListRow(ActiveList());
+}
 
 void TFrmVxBenutzerWVL::AfterInsert(CClientDataSet &dataSet)
 {

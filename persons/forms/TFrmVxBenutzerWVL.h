@@ -97,6 +97,7 @@ public:
     void MoveListRow(CDbTable *source, CDbTable *target);
     static QString GetKindName(int kindId);
 
+    void AfterCancel(CClientDataSet &dataSet) override;
     void AfterInsert(CClientDataSet &dataSet) override;
     void AfterOpen(CClientDataSet &dataSet) override;
     void AfterPost(CClientDataSet &dataSet) override;

@@ -20,7 +20,9 @@
 #include <QApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMessageBox>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 
 #include <functional>
@@ -83,5 +85,6 @@ inline void VxCloseFormsUnsaved(TFrmVxMain &main)
     VxMessageBoxAnswer discard(QMessageBox::No);
     for (QMdiSubWindow *sub : area->subWindowList())
         sub->close();
-    QTest::qWaitFor([area] { return area->subWindowList().isEmpty(); }, 5000);
+    if (!QTest::qWaitFor([area] { return area->subWindowList().isEmpty(); }, 5000))
+        QTest::qFail("the windows did not close", __FILE__, __LINE__);
 }

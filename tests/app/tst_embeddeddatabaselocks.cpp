@@ -7,6 +7,7 @@
 #include "CSqlConnection.h"
 #include "TFrmDirectoryChooser.h"
 #include "TFrmVxMain.h"
+#include "VxApplicationTestMain.h"
 #include "app/CAppManager.h"
 #include "integration/VxPersBeteiligungDok.h"
 #include "integration/forms/TFrmVxPersBeteiligungDok.h"

@@ -36,10 +36,12 @@
 #include "VxSideBarSteps.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QScopeGuard>
 #include <QSqlQuery>
 #include <QTabWidget>
@@ -93,7 +95,10 @@ QStringList messagesDuring(const std::function<void()> &steps)
         QTest::keyClick(window, Qt::Key_Return);
     });
     steps();
-    QTest::qWaitFor([&driver] { return driver.done(); }, 5000);
+    // A message box comes up inside the steps (the save refuses in its post) and is answered
+    // there. What the steps queued runs now, so that a message it shows is told as well.
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
     return told;
 }
 

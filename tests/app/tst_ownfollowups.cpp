@@ -2,6 +2,7 @@
 // saves a follow-up in "Wiedervorlagen" and finds it again wherever follow-ups are listed: in
 // the form reopened and searched, on the person's link and among the due follow-ups the
 // program shows at its next start.
+#include "CDbEdit.h"
 #include "CDbGrid.h"
 #include "CDbLookupComboBox.h"
 #include "CDbToolButton.h"

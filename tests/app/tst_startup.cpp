@@ -4,6 +4,7 @@
 #include "TFrmMain.h"
 #include "TFrmVxSplash.h"
 #include "VexaroApp.h"
+#include "VxError.h"
 #include "app/CAppManager.h"
 #include "sql/CDbSchema.h"
 #include "sql/CSchemaInstaller.h"

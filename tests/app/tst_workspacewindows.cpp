@@ -5,6 +5,7 @@
 // a loan through the loan form it opens, as it does on its own. The container stays within the
 // workspace and maximised whatever it shows; its pages and those of the evaluations scroll
 // beside a side bar that stays put.
+#include "CDbEdit.h"
 #include "CDbGrid.h"
 #include "CDbToolButton.h"
 #include "CSideBar.h"
@@ -12,6 +13,7 @@
 #include "TFrmBase.h"
 #include "TFrmVxMain.h"
 #include "app/CAppManager.h"
+#include "assets/forms/CMasterDetailView.h"
 #include "assets/forms/TFrmVxPersFinanzanlagen.h"
 #include "contracts/VxImmobilien.h"
 #include "contracts/VxPersImmobilien.h"

@@ -112,6 +112,7 @@ private slots:
     void maturityMoves();
     void userInterestRowStays();
     void interestOfZeroWritesNoRow();
+    void quarterlyWithUserAmountBetween_data();
     void quarterlyWithUserAmountBetween();
     void earlyAmountEdited();
 
@@ -434,25 +435,45 @@ void TestVxAccountGeneration::interestOfZeroWritesNoRow()
     }
 }
 
-// A user's deposit between quarterly interest dates: the interest before it does not reach its
-// balance (propagation stops at the user's row), the later interest counts from its balance.
+void TestVxAccountGeneration::quarterlyWithUserAmountBetween_data()
+{
+    QTest::addColumn<QString>("balance"); // of the user's deposit of 15 May
+    QTest::addColumn<QStringList>("rows");
+    QTest::newRow("worked out") << QStringLiteral("12000")
+                                << QStringList{
+                                       "2023-01-01 2 10000.00 10000.00 U",
+                                       "2023-03-31 4 89.00 10089.00 Z", // 89 days
+                                       "2023-05-15 2 2000.00 12089.00 U",
+                                       "2023-06-30 4 99.80 12188.80 Z",  // 45 + 45 days
+                                       "2023-09-30 4 109.70 12298.50 Z", // 90 days
+                                   };
+    QTest::newRow("typed") << QStringLiteral("12500")
+                           << QStringList{
+                                  "2023-01-01 2 10000.00 10000.00 U",
+                                  "2023-03-31 4 89.00 10089.00 Z",
+                                  "2023-05-15 2 2000.00 12500.00 U",
+                                  "2023-06-30 4 101.65 12601.65 Z",
+                                  "2023-09-30 4 113.41 12715.06 Z",
+                              };
+}
+
+// A user's deposit between quarterly interest dates. Its balance worked out (the balance before
+// plus its amount): the interest before it reaches that balance. Typed by the user (a bank
+// statement's, not 10000 plus 2000): the balance stays as typed. The later interest counts from
+// the balance.
 void TestVxAccountGeneration::quarterlyWithUserAmountBetween()
 {
+    QFETCH(QString, balance);
+    QFETCH(QStringList, rows);
     Plan p;
     p.nextInterest = d("2023-03-31");
     p.interestMonths = 3;
     p.interestDay = 31;
-    const RunInput in = input(
-        {userRow(1, "2023-01-01", "10000", "10000"), userRow(2, "2023-05-15", "2000", "12000")}, p,
-        "2023-10-10", {{d("2023-01-01"), {}, m("3.6")}});
+    const RunInput in = input({userRow(1, "2023-01-01", "10000", "10000"),
+                               userRow(2, "2023-05-15", "2000", qPrintable(balance))},
+                              p, "2023-10-10", {{d("2023-01-01"), {}, m("3.6")}});
     const RunResult r = Run(in);
-    QCOMPARE(texts(r.rows), (QStringList{
-                                "2023-01-01 2 10000.00 10000.00 U",
-                                "2023-03-31 4 89.00 10089.00 Z", // 89 days
-                                "2023-05-15 2 2000.00 12000.00 U",
-                                "2023-06-30 4 99.40 12099.40 Z",  // 45 + 45 days
-                                "2023-09-30 4 108.89 12208.29 Z", // 90 days
-                            }));
+    QCOMPARE(texts(r.rows), rows);
     QCOMPARE(r.plan.nextInterest, d("2023-12-31"));
     verifyRerunChangesNothing(r, in);
 }

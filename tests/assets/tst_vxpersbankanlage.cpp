@@ -207,7 +207,8 @@ void TestVxPersBankanlage::rowsRefusedAfterAPostOfItsOwnToldAsStored()
 }
 
 // The user's rows: a row inserted on a date with rows, a deleted row and edits inside and
-// outside a cached transaction carry the balances forward up to the next row of the user.
+// outside a cached transaction carry the balances forward, through the rows of the user whose
+// balance was worked out.
 void TestVxPersBankanlage::runningBalance()
 {
     QFETCH(QString, dbKind);
@@ -226,8 +227,8 @@ void TestVxPersBankanlage::runningBalance()
     auto deposits = openDeposits();
     VxPersBankanlageUmsatz &t = *deposits->GetTransactions();
 
-    // Inserted on 31 January after the row there: its balance from that row; the generated
-    // row after it follows, the user's row of 15 March stops the walk.
+    // Inserted on 31 January after the row there: its balance from that row; the rows after it
+    // follow, the user's row of 15 March too, whose balance was the one worked out for it.
     t.Append();
     t.FieldByName(UmsatzDatum).SetValue(QDate(2024, 1, 31));
     t.FieldByName(UmsatzBez).SetValue(2);
@@ -238,7 +239,7 @@ void TestVxPersBankanlage::runningBalance()
     QCOMPARE(m_db->rows(id),
              (QStringList{"2024-01-10 2 100.00 100.00 U", "2024-01-31 4 1.00 101.00 Z",
                           "2024-01-31 2 10.00 111.00 U", "2024-02-29 4 2.00 113.00 Z",
-                          "2024-03-15 2 50.00 153.00 U", "2024-03-31 4 3.00 156.00 Z"}));
+                          "2024-03-15 2 50.00 163.00 U", "2024-03-31 4 3.00 166.00 Z"}));
     QCOMPARE(deposits->RegenerateFrom(), QDate(2024, 1, 31));
 
     // Deleted again: the rows after it lose its amount.

@@ -30,6 +30,8 @@ private slots:
     void taxValueOnlyForItsKinds();
     void editAndDelete_data();
     void editAndDelete();
+    void earlierRowReachesWorkedOutRows_data() { editAndDelete_data(); }
+    void earlierRowReachesWorkedOutRows();
     void generator_data();
     void generator();
     void generatorWaitsForTheCommit_data() { VxTestDatabases::addRows(); }
@@ -323,8 +325,9 @@ void TestVxPersWertpapierUmsatz::editAndDelete_data()
 }
 
 // Four generated monthly instalments of 100 at 20 (5 units each). Editing the third makes it
-// user-defined and re-posts the fourth; editing the first re-posts the second and stops at the
-// third. Deleting the first re-posts the second. The same inside a cached transaction.
+// user-defined and re-posts the fourth; editing the first re-posts the second, the third (its
+// running units were the ones worked out for it) and the fourth; so does deleting the first.
+// The same inside a cached transaction.
 void TestVxPersWertpapierUmsatz::editAndDelete()
 {
     QFETCH(QString, dbKind);
@@ -352,8 +355,40 @@ void TestVxPersWertpapierUmsatz::editAndDelete()
         QCOMPARE(rows->RecordCount(), 3);
         rows->CommitTransaction();
     }
-    QCOMPARE(rowsOf(1), (QStringList{"2024-02-15 5 5 100 0", "2024-03-15 6 16 320 1",
-                                     "2024-04-15 5 21 420 0"}));
+    QCOMPARE(rowsOf(1), (QStringList{"2024-02-15 5 5 100 0", "2024-03-15 6 11 220 1",
+                                     "2024-04-15 5 16 320 0"}));
+}
+
+// Four monthly instalments of 100 at 20 (5 units each), the last three changed by the user,
+// the units held after the last typed from a statement (30). A purchase of 2 units on 1
+// February: the rows after it follow, the user's among them, whose units were worked out; the
+// typed one stays. Outside a cached transaction the row before the new one is read with the
+// rows after it: it tells that the first of them was worked out.
+void TestVxPersWertpapierUmsatz::earlierRowReachesWorkedOutRows()
+{
+    QFETCH(QString, dbKind);
+    QFETCH(bool, cached);
+    setUp(dbKind, QDate(2024, 4, 20));
+    QVERIFY(addHolding(Plan(1).security(12).next("2024-01-15").generate(1)));
+    std::unique_ptr<VxPersWertpapier> holding = openHolding(1);
+    QVERIFY(m_db->exec({"UPDATE VxPersWertpapierUmsatz SET VxPersWPUmsatzBenutzerDef = 1 WHERE "
+                        "VxPersWPUmsatzDatum > '2024-01-15'",
+                        "UPDATE VxPersWertpapierUmsatz SET VxPersWPUmsatzAnteileNeu = 30, "
+                        "VxPersWPUmsatzBetragNeu = 600 WHERE VxPersWPUmsatzDatum = '2024-04-15'"}));
+    VxPersWertpapierUmsatz *rows = holding->GetTransactionTable();
+    rows->Reopen();
+    if (cached)
+        rows->StartTransaction();
+    rows->Append();
+    rows->SetDate(QDate(2024, 2, 1));
+    rows->SetKind(5);
+    rows->SetUnits(Money::fromInt(2));
+    rows->Post();
+    if (cached)
+        rows->CommitTransaction();
+    QCOMPARE(rowsOf(1),
+             (QStringList{"2024-01-15 5 5 100 0", "2024-02-01 2 7 140 1", "2024-02-15 5 12 240 1",
+                          "2024-03-15 5 17 340 1", "2024-04-15 5 30 600 1"}));
 }
 
 void TestVxPersWertpapierUmsatz::generator_data()

@@ -24,6 +24,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QContextMenuEvent>
+#include <QHeaderView>
 #include <QMenu>
 #include <QTest>
 
@@ -75,6 +76,21 @@ inline void VxClickGridCell(CDbGrid *grid, int row, int column)
     const QModelIndex index = grid->model()->index(row, column);
     grid->scrollTo(index);
     QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(index).center());
+}
+
+// Clicks the title of the grid's column that shows the field, as the user does to sort by it.
+inline void VxClickGridTitle(CDbGrid *grid, const QString &fieldName)
+{
+    int column = 0;
+    while (column < grid->ColumnCount() && grid->ColumnFieldName(column) != fieldName)
+        ++column;
+    QVERIFY2(column < grid->ColumnCount(), qPrintable(fieldName + QStringLiteral(": no column")));
+    QHeaderView *header = grid->horizontalHeader();
+    grid->scrollTo(grid->model()->index(0, column));
+    QTest::mouseClick(
+        header->viewport(), Qt::LeftButton, {},
+        QPoint(header->sectionViewportPosition(column) + header->sectionSize(column) / 2,
+               header->height() / 2));
 }
 
 // Opens the grid's pop-up menu on its current cell and clicks the item with the caption, which

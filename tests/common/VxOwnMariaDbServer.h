@@ -3,8 +3,8 @@
 // A MariaDB server of the test's own, in a temporary folder, for a test that stops it and
 // starts it again (an outage): the server all tests share is never stopped. Starting one takes
 // a while: a test program keeps one for its rows. While the environment it set lives, the
-// database fixtures created after it connect to this server. The test program needs
-// VX_SOURCE_DIR (vx_test_compile_definitions), where scripts/mariadb-test-server.sh is.
+// database fixtures created after it connect to this server. It starts
+// scripts/mariadb-test-server.sh of the checkout, VX_SOURCE_DIR (every test program has it).
 //
 //   VxScopedEnv env;
 //   const bool up = VxOwnMariaDbServer::use(m_server, env);

@@ -86,8 +86,8 @@ public:
 struct ObjectEntry
 {
     const char *basis = nullptr;
-    QDate start;
-    QDate end;
+    QDate start{};
+    QDate end{};
     int constructionYear = 0;
     int scenario = 0;
     int currency = 0; // 0: the index currency the insert sets

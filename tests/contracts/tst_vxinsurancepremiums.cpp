@@ -1,5 +1,6 @@
 #include "Clock.h"
 #include "InsuranceTestDatabase.h"
+#include "VxTestMoney.h"
 #include "assets/VxPersAssetsLQ.h"
 #include "contracts/VxInsurancePremiums.h"
 #include "contracts/VxPersVersicherungen.h"
@@ -10,11 +11,6 @@ using namespace InsurancePremiums;
 
 Q_DECLARE_METATYPE(InsurancePremiums::Terms)
 Q_DECLARE_METATYPE(QList<InsurancePremiums::Flow>)
-
-char *toString(const Money &amount)
-{
-    return qstrdup(amount.toString().toUtf8().constData());
-}
 
 namespace {
 

@@ -411,7 +411,9 @@ void TestCDbRunMark::commitCalledAgainSettlesFirst()
 // server is away; meanwhile another adviser's login removes the run's row, not renewed for
 // longer than the keep time. Back, the record's next save can never learn whether the change is
 // stored: it says so, in the words of a database that can be reached, and sends nothing again
-// (which would meet the stored change as another user's), however often it is tried.
+// (which would meet the stored change as another user's), however often it is tried. The
+// discard forgets that write and reads the rows again, which show the stored change; the
+// table's next record is stored as any.
 void TestCDbRunMark::changeWhoseMarkIsGoneIsNotSentAgain()
 {
     if (!VxTestDatabases::availableKinds().contains(VxTestDatabases::MariaDB))
@@ -458,6 +460,17 @@ void TestCDbRunMark::changeWhoseMarkIsGoneIsNotSentAgain()
              QStringLiteral("Andersen"));
     QCOMPARE(valueSeen(app.testDb(), "SELECT KOrt FROM TstMkKunde WHERE KId = 1").toString(),
              QStringLiteral("Kiel"));
+
+    QCOMPARE(VxErrorText([&] { kunden->Cancel(); }), QString());
+    QCOMPARE(kunden->State(), CDataSetState::Browse);
+    QVERIFY(kunden->Locate(QStringLiteral("KId"), 1));
+    QCOMPARE(kunden->FieldByName("KName").AsString(), QStringLiteral("Andersen"));
+    kunden->Append();
+    kunden->FieldByName("KId").SetValue(2);
+    kunden->FieldByName("KName").SetValue(QStringLiteral("Brandt"));
+    QCOMPARE(VxErrorText([&] { kunden->Post(); }), QString());
+    QCOMPARE(valueSeen(app.testDb(), "SELECT KName FROM TstMkKunde WHERE KId = 2").toString(),
+             QStringLiteral("Brandt"));
 }
 
 QTEST_MAIN(TestCDbRunMark)

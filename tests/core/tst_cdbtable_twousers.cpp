@@ -8,10 +8,13 @@
 #include "table/CDbTable.h"
 
 #include "VxErrorText.h"
+#include "VxSqlTestHelpers.h"
 #include "VxTestAppDatabase.h"
 #include "VxTestConnection.h"
 #include "VxTestDatabases.h"
 
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QTest>
 
 #include <functional>
@@ -31,6 +34,22 @@ CDbSchema testSchema()
         .Column({QStringLiteral("VBeginn"), CDbType::Date()})
         .Column({QStringLiteral("VNotiz"), CDbType::Text(60)})
         .PrimaryKey({QStringLiteral("VId")});
+    return schema;
+}
+
+// A record with a memo and a document (blob), as a person's notes or a note's attachment.
+const QString Akte = QStringLiteral("TstAkte");
+
+CDbSchema memoSchema()
+{
+    CDbSchema schema(QStringLiteral("TwoUserMemoTests"), 1);
+    schema.AddTable(Akte)
+        .Column({QStringLiteral("AId"), CDbType::Integer(), true})
+        .Column({QStringLiteral("AName"), CDbType::Text(40), true})
+        .Column({QStringLiteral("AOrt"), CDbType::Text(40)})
+        .Column({QStringLiteral("ANotiz"), CDbType::Memo()})
+        .Column({QStringLiteral("ADokument"), CDbType::Blob()})
+        .PrimaryKey({QStringLiteral("AId")});
     return schema;
 }
 
@@ -133,6 +152,8 @@ private slots:
     void concurrentEdits();
     void unitFailsAsAWhole_data() { VxTestDatabases::addRows(); }
     void unitFailsAsAWhole();
+    void memoChangedMeanwhile_data();
+    void memoChangedMeanwhile();
 };
 
 void TestCDbTableTwoUsers::concurrentEdits_data()
@@ -312,6 +333,141 @@ void TestCDbTableTwoUsers::unitFailsAsAWhole()
     });
     QCOMPARE(VxErrorText([&] { mine->CommitTransaction(); }),
              app.isMariaDb() ? QString() : ChangedByOthers);
+}
+
+void TestCDbTableTwoUsers::memoChangedMeanwhile_data()
+{
+    QTest::addColumn<QString>("dbKind");
+    QTest::addColumn<bool>("transactions");
+    QTest::addColumn<QString>("column"); // the memo or document both may change
+    QTest::addColumn<QVariant>("start");
+    QTest::addColumn<QString>("otherColumn"); // empty: the other user changes nothing
+    QTest::addColumn<QVariant>("otherValue");
+    QTest::addColumn<QString>("ownColumn");
+    QTest::addColumn<QVariant>("ownValue");
+    QTest::addColumn<bool>("ownSaved");
+    // A document of a few megabytes, and the same with its last byte changed.
+    QByteArray document(3 * 1024 * 1024, '\0');
+    for (qsizetype i = 0; i < document.size(); ++i)
+        document[i] = char(i * 7 % 251);
+    QByteArray scanned = document;
+    scanned.back() = char(scanned.back() + 1);
+    // A long memo outside ASCII: the server digests its stored bytes as the program its text.
+    QString longMemo;
+    while (longMemo.size() < 300000)
+        longMemo += QStringLiteral("Gespräch mit Frau Müller – „Sparplan“ 😀\r\n");
+    const QString memo = QStringLiteral("ANotiz");
+    const QString doc = QStringLiteral("ADokument");
+    const QString city = QStringLiteral("AOrt");
+    struct Case
+    {
+        const char *name;
+        QString column;
+        QVariant start;
+        QString otherColumn;
+        QVariant otherValue;
+        QString ownColumn;
+        QVariant ownValue;
+        bool ownSaved;
+    };
+    const QVariant null;
+    const Case cases[] = {
+        {"memo changed by both", memo, "Start-Notiz", memo, "Start-Notiz B-Zusatz", memo,
+         "Start-Notiz A-Zusatz", false},
+        {"memo by the other, another column by me", memo, "Start-Notiz", memo,
+         "Start-Notiz B-Zusatz", city, "Kiel", true},
+        {"another column by the other, memo by me", memo, "Start-Notiz", city, "Kiel", memo,
+         "Start-Notiz A-Zusatz", true},
+        {"only the letter case changed by the other", memo, "Start-Notiz", memo, "START-NOTIZ",
+         memo, "Start-Notiz A-Zusatz", false},
+        {"only an accent changed by the other", memo, QStringLiteral("Anruf bei Müller"), memo,
+         QStringLiteral("Anruf bei Muller"), memo, "Rückruf", false},
+        {"a trailing blank added by the other", memo, "Start-Notiz", memo, "Start-Notiz ", memo,
+         "Start-Notiz A-Zusatz", false},
+        {"empty memo filled by the other", memo, null, memo, "B-Notiz", memo, "A-Notiz", false},
+        {"memo emptied by the other", memo, "Start-Notiz", memo, null, memo, "A-Notiz", false},
+        {"memo another program left empty", memo, QStringLiteral(""), QString(), null, memo,
+         "A-Notiz", true},
+        {"long memo", memo, longMemo, QString(), null, memo, longMemo + u'!', true},
+        {"long memo changed by the other", memo, longMemo, memo, longMemo + u'?', memo,
+         longMemo + u'!', false},
+        {"document", doc, document, QString(), null, doc, scanned, true},
+        {"document changed by the other", doc, document, doc, scanned, doc, QByteArray("neu"),
+         false},
+    };
+    for (const QString &kind : VxTestDatabases::availableKinds())
+        for (const bool transactions : {false, true})
+            for (const Case &c : cases)
+                QTest::addRow("%s%s: %s", qPrintable(kind), transactions ? ", in a unit" : "",
+                              c.name)
+                    << kind << transactions << c.column << c.start << c.otherColumn << c.otherValue
+                    << c.ownColumn << c.ownValue << c.ownSaved;
+}
+
+// A memo or document changed by an edit is written only where the row still holds what the
+// edit began with, compared exactly (letter case, accents and a trailing blank count, as they
+// do to the user), on its own and inside a unit: another user's memo saved meanwhile is the
+// save's conflict, and the edit stays. Edits of different columns both succeed.
+void TestCDbTableTwoUsers::memoChangedMeanwhile()
+{
+    QFETCH(QString, dbKind);
+    QFETCH(bool, transactions);
+    QFETCH(QString, column);
+    QFETCH(QVariant, start);
+    QFETCH(QString, otherColumn);
+    QFETCH(QVariant, otherValue);
+    QFETCH(QString, ownColumn);
+    QFETCH(QVariant, ownValue);
+    QFETCH(bool, ownSaved);
+    VxTestAppDatabase app(dbKind, {memoSchema()});
+    QSqlDatabase other = app.testDb().openSecondConnection(QStringLiteral("other"));
+    QVERIFY(VxExecAll(other, {"INSERT INTO TstAkte (AId, AName) VALUES (1, 'Dorn')"}));
+    const auto store = [&other](const QString &name, const QVariant &value) {
+        QSqlQuery q(other);
+        q.prepare(QStringLiteral("UPDATE TstAkte SET %1 = ? WHERE AId = 1").arg(name));
+        q.addBindValue(value);
+        QVERIFY2(q.exec(), qPrintable(q.lastError().text()));
+    };
+    store(column, start);
+    auto mine = CDbTable::CreateForTable(Akte);
+    mine->SelectAllColumns(true);
+    mine->Reopen();
+
+    if (transactions)
+        mine->StartTransaction();
+    mine->Edit();
+    mine->FieldByName(ownColumn).SetValue(ownValue);
+    if (!otherColumn.isEmpty())
+        store(otherColumn, otherValue);
+    const QString message = VxErrorText([&] {
+        mine->Post();
+        if (transactions)
+            mine->CommitTransaction();
+    });
+
+    const auto stored = [&other](const QString &name) {
+        return VxQueryValue(other,
+                            QStringLiteral("SELECT %1 FROM TstAkte WHERE AId = 1").arg(name));
+    };
+    // Compared as the program holds them: Null and empty alike, memos as text.
+    const auto same = [](const QVariant &a, const QVariant &b) {
+        if (a.typeId() == QMetaType::QByteArray || b.typeId() == QMetaType::QByteArray)
+            return a.toByteArray() == b.toByteArray();
+        return a.toString() == b.toString();
+    };
+    if (ownSaved) {
+        QCOMPARE(message, QString());
+        QVERIFY(same(stored(ownColumn), ownValue));
+    } else {
+        QCOMPARE(message, ChangedByOthers);
+        // Nothing lost: the edit is still there, in its unit where there was one.
+        QCOMPARE(mine->InTransaction(), transactions);
+        if (!transactions)
+            QCOMPARE(mine->State(), CDataSetState::Edit);
+        QVERIFY(same(mine->FieldByName(ownColumn).Value(), ownValue));
+    }
+    if (!otherColumn.isEmpty())
+        QVERIFY(same(stored(otherColumn), otherValue));
 }
 
 QTEST_GUILESS_MAIN(TestCDbTableTwoUsers)

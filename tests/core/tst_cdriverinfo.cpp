@@ -133,6 +133,8 @@ private slots:
     void mysqlLocalServer_data();
     void mysqlLocalServer();
     void qtDriverAndOptions();
+    void storedValueConditions_data();
+    void storedValueConditions();
 
     void catalogueFromServer_data() { VxTestDatabases::addRows(); }
     void catalogueFromServer();
@@ -741,6 +743,57 @@ void TestCDriverInfo::mysqlLocalServer()
     auto info = CreateDriverInfo(&connection, QStringLiteral("MySQL"));
     info->SetSetting(QStringLiteral("HOST"), hostSetting);
     QCOMPARE(info->IsLocalServer(), local);
+}
+
+void TestCDriverInfo::storedValueConditions_data()
+{
+    QTest::addColumn<QString>("driver");
+    QTest::addColumn<QVariant>("value");
+    QTest::addColumn<bool>("binary");
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<QVariantList>("binds");
+    const QString memo = QStringLiteral("Müller");
+    const QByteArray bytes("\x00\x01", 2);
+    QTest::newRow("SQLite memo") << "SQLite" << QVariant(memo) << false << "[N] = ?"
+                                 << QVariantList{memo};
+    QTest::newRow("SQLite empty") << "SQLite" << QVariant() << true
+                                  << "([N] IS NULL OR LENGTH([N]) = 0)" << QVariantList();
+    // The digest of the UTF-8 text, and of the bytes.
+    QTest::newRow("MariaDB memo")
+        << "MySQL" << QVariant(memo) << false << "SHA2(CONVERT([N] USING utf8mb4), 256) = ?"
+        << QVariantList{"a78429899bb825ce667d25d92e2cde488f8a7d6871bb2be7365601cad6b0a8f2"};
+    QTest::newRow("MariaDB document")
+        << "MySQL" << QVariant(bytes) << true << "SHA2([N], 256) = ?"
+        << QVariantList{"b413f47d13ee2fe6c845b2ee141af81de858df4ec549a58b7970bb96645bc8d2"};
+    QTest::newRow("MariaDB empty text")
+        << "MySQL" << QVariant(QStringLiteral("")) << false
+        << "([N] IS NULL OR OCTET_LENGTH([N]) = 0)" << QVariantList();
+    // The bytes of NVARCHAR, and their number.
+    const QString castSql = QStringLiteral("(DATALENGTH([N]) = ? AND CAST([N] AS VARBINARY(MAX)) "
+                                           "= CAST(? AS VARBINARY(MAX)))");
+    QTest::newRow("SQL Server memo")
+        << "MSSQL" << QVariant(memo) << false << castSql
+        << QVariantList{qint64(12), QByteArray("M\0\xfc\0l\0l\0e\0r\0", 12)};
+    QTest::newRow("SQL Server document")
+        << "MSSQL" << QVariant(bytes) << true << castSql << QVariantList{qint64(2), bytes};
+    QTest::newRow("SQL Server Null") << "MSSQL" << QVariant() << false
+                                     << "([N] IS NULL OR DATALENGTH([N]) = 0)" << QVariantList();
+}
+
+// The condition by which a memo or document is written only where it still holds the value an
+// edit began with: exact whatever the column's collation, a digest where the server computes
+// one (the values and real servers: tst_cdbtable_twousers).
+void TestCDriverInfo::storedValueConditions()
+{
+    QFETCH(QString, driver);
+    QFETCH(QVariant, value);
+    QFETCH(bool, binary);
+    QFETCH(QString, sql);
+    QFETCH(QVariantList, binds);
+    const CSqlText condition = CreateDriverInfo(nullptr, driver)
+                                   ->StoredValueCondition(QStringLiteral("[N]"), value, binary);
+    QCOMPARE(condition.sql, sql);
+    QCOMPARE(condition.binds, binds);
 }
 
 void TestCDriverInfo::qtDriverAndOptions()

@@ -1,4 +1,5 @@
 #include "CClientDataSet.h"
+#include "VxError.h"
 #include "VxTestDatabases.h"
 
 #include <QSignalSpy>
@@ -205,6 +206,8 @@ private slots:
     void hookExceptionLeavesDataSetConsistent_data();
     void hookExceptionLeavesDataSetConsistent();
     void postErrorHandlerDecides();
+    void commandWhoseHookLeftNoRow_data();
+    void commandWhoseHookLeftNoRow();
     void stateRules();
     void insertPositionAndCancelRestoresCursor();
     void recordNumbersBofEof();
@@ -456,6 +459,53 @@ void TestCClientDataSet::hookExceptionLeavesDataSetConsistent()
     ds.CheckBrowseMode();
     ds.Last();
     QCOMPARE(ds.RecNo(), ds.RecordCount());
+}
+
+void TestCClientDataSet::commandWhoseHookLeftNoRow_data()
+{
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("edit") << "edit"
+                          << "Es gibt keinen Datensatz, der bearbeitet werden könnte: die "
+                             "Datenmenge ist leer.";
+    QTest::newRow("delete") << "delete"
+                            << "Es gibt keinen Datensatz, der gelöscht werden könnte: die "
+                               "Datenmenge ist leer.";
+}
+
+// A hook before the edit or the deletion that reads the rows again and finds none: the command
+// is refused with a message instead of acting on a row that is not there.
+void TestCClientDataSet::commandWhoseHookLeftNoRow()
+{
+    QFETCH(QString, action);
+    QFETCH(QString, message);
+    CClientDataSet ds;
+    openWithRows(ds, {"A", "B"});
+    ds.SetRecNo(2);
+    const auto emptied = [](CClientDataSet &d) { d.EmptyDataSet(); };
+    if (action == u"edit")
+        ds.Events().BeforeEdit = emptied;
+    else
+        ds.Events().BeforeDelete = emptied;
+    QString told;
+    try {
+        if (action == u"edit")
+            ds.Edit();
+        else
+            ds.Delete();
+    } catch (const VxError &error) {
+        told = error.message();
+    }
+    QCOMPARE(told, message);
+    QCOMPARE(ds.State(), CDataSetState::Browse);
+    QCOMPARE(ds.RecordCount(), 0);
+    ds.Events().BeforeEdit = nullptr;
+    ds.Events().BeforeDelete = nullptr;
+    ds.Append();
+    ds.FieldByName(QStringLiteral("Id")).SetValue(3);
+    setName(ds, QStringLiteral("C"));
+    ds.Post();
+    QCOMPARE(storedNames(ds), QStringList{QStringLiteral("C")});
 }
 
 void TestCClientDataSet::postErrorHandlerDecides()

@@ -152,8 +152,10 @@ void TestQueryTables::deletingAGroupTakesItsSubTreeAndQueries()
         "INSERT INTO VxAbfrageGruppe VALUES (20, 'Verträge', 1, 0, 1)",
     }));
     int id = 0;
-    for (int group : {10, 11, 12, 12, 13, 20, 1})
-        QVERIFY(addQuery(++id, group, QStringLiteral("Abfrage %1").arg(id), Definition));
+    for (int group : {10, 11, 12, 12, 13, 20, 1}) {
+        ++id;
+        QVERIFY(addQuery(id, group, QStringLiteral("Abfrage %1").arg(id), Definition));
+    }
 
     VxAbfrageGrp root;
     root.Reopen();

@@ -19,6 +19,9 @@ void ReadLookupListAgain(CClientDataSet *list, QWidget *parent, CClientDataSet *
         parent,
         [table, &keyNames, &key] {
             table->Reopen();
+            // A list sorted in memory (persons by their calculated name) comes back in the
+            // server's order.
+            table->SortAgainInMemory();
             if (!key.isEmpty() && !table->IsEmpty())
                 table->Locate(keyNames, key.size() == 1 ? key.first() : Variant(key));
         },

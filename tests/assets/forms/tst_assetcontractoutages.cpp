@@ -87,6 +87,9 @@ void TestAssetContractOutages::contractFoundStoredAtTheDiscardEndsThroughTheComm
         VxDetailRowKey(Qt::Key_N, Qt::ControlModifier);
         QCOMPARE(grid->DataSet()->State(), CDataSetState::Insert);
         VxTypeIntoCell(grid, 0, transactionDate);
+        // In the user's order: without its kind the click for the amount met the kind's cell
+        // (the date's column widens once typed), and the row went without an amount.
+        VxChooseInCell(grid, 1, QStringLiteral("Einzahlung / Kauf"));
         VxTypeIntoCell(grid, 2, QStringLiteral("500"));
     }
     const StoredContractColumns c = storedContractColumns(deposit.formClass);

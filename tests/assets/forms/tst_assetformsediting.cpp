@@ -31,11 +31,13 @@ private slots:
     void typedAmountRoundedHalfToEven();
     void memoOfADepositDeletedMeanwhile_data() { VxTestDatabases::addRows(); }
     void memoOfADepositDeletedMeanwhile();
+    void memoOfADepositChangedMeanwhile_data();
+    void memoOfADepositChangedMeanwhile();
 
 private:
-    // Deposit 1 of person 1 (account 101) in the deposit form of the main window; nullptr when
-    // that failed.
-    TFrmVxPersBankanlage *openDeposit(const QString &dbKind);
+    // Deposit 1 of person 1 (account 101), and what the statements given make of it, in the
+    // deposit form of the main window; nullptr when that failed.
+    TFrmVxPersBankanlage *openDeposit(const QString &dbKind, const QStringList &rows = {});
 
     std::unique_ptr<KindFormsFixture> m_app;
     QPointer<TFrmVxMain> m_main;
@@ -47,10 +49,11 @@ void TestAssetFormsEditing::cleanup()
     m_app.reset();
 }
 
-TFrmVxPersBankanlage *TestAssetFormsEditing::openDeposit(const QString &dbKind)
+TFrmVxPersBankanlage *TestAssetFormsEditing::openDeposit(const QString &dbKind,
+                                                         const QStringList &rows)
 {
     m_app = std::make_unique<KindFormsFixture>(dbKind);
-    if (!m_app->addDeposit(101, 1, 1, QStringLiteral("2030-06-30")))
+    if (!m_app->addDeposit(101, 1, 1, QStringLiteral("2030-06-30")) || !m_app->exec(rows))
         return nullptr;
     m_main = VxMainWindow::createActive();
     auto *form = m_main ? qobject_cast<TFrmVxPersBankanlage *>(
@@ -240,6 +243,73 @@ void TestAssetFormsEditing::memoOfADepositDeletedMeanwhile()
                                         "Datensatz neu.")});
     QCOMPARE(data->State(), CDataSetState::Edit);
     QVERIFY(memo->toPlainText().contains(QStringLiteral("Zinsbindung pruefen")));
+}
+
+void TestAssetFormsEditing::memoOfADepositChangedMeanwhile_data()
+{
+    QTest::addColumn<QString>("dbKind");
+    QTest::addColumn<bool>("otherMemo"); // the other adviser changes the remarks, else the number
+    for (const QString &db : VxTestDatabases::availableKinds()) {
+        QTest::addRow("%s, remarks changed by both", qPrintable(db)) << db << true;
+        QTest::addRow("%s, the number by the other", qPrintable(db)) << db << false;
+    }
+}
+
+// The deposit's "Bemerkungen" hold "Start-Notiz"; the adviser clicks "Ändern" and appends
+// " A-Zusatz", while another adviser saves the deposit with " B-Zusatz" appended to them, or
+// with another account number. "Speichern": remarks changed by both are the conflict, told as
+// any other, the input stays in the edit and the other adviser's remarks stay stored; a number
+// changed by the other is stored beside the remarks.
+void TestAssetFormsEditing::memoOfADepositChangedMeanwhile()
+{
+    QFETCH(QString, dbKind);
+    QFETCH(bool, otherMemo);
+    TFrmVxPersBankanlage *form = openDeposit(
+        dbKind, {"UPDATE VxPersKto SET VxPersKtoBmrkg = 'Start-Notiz' WHERE VxPersKtoId = 101"});
+    QVERIFY(form);
+    CClientDataSet *data = form->CurrentSource()->DataSet();
+    auto *memo = form->findChild<CDbMemo *>(QStringLiteral("memoBmrkg"));
+    QVERIFY(memo);
+    QCOMPARE(memo->toPlainText(), QStringLiteral("Start-Notiz"));
+    m_main->tbtnEdit->click();
+    QCOMPARE(data->State(), CDataSetState::Edit);
+    memo->setFocus();
+    QTest::keyClick(memo, Qt::Key_End, Qt::ControlModifier);
+    QTest::keyClicks(memo, QStringLiteral(" A-Zusatz"));
+
+    QSqlDatabase other = m_app->testDb().openSecondConnection(QStringLiteral("other"));
+    QVERIFY(QSqlQuery(other).exec(
+        otherMemo ? QStringLiteral("UPDATE VxPersKto SET VxPersKtoBmrkg = 'Start-Notiz B-Zusatz'")
+                  : QStringLiteral("UPDATE VxPersKto SET VxPersKtoNr = 'K-101-B'")));
+    const auto stored = [&other](const char *column) {
+        QSqlQuery q(other);
+        q.exec(QStringLiteral("SELECT %1 FROM VxPersKto WHERE VxPersKtoId = 101")
+                   .arg(QLatin1String(column)));
+        return q.next() ? q.value(0).toString() : QString();
+    };
+
+    QStringList told;
+    {
+        VxMessageBoxAnswer ok(QMessageBox::Ok);
+        m_main->tbtnPost->click();
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+        told = ok.texts();
+    }
+    if (otherMemo) {
+        QCOMPARE(told, QStringList{QStringLiteral(
+                           "Der Datensatz wurde inzwischen von einem anderen Benutzer geändert "
+                           "oder gelöscht. Ihre Änderungen sind nicht gespeichert und bleiben "
+                           "erhalten; bitte laden Sie den Datensatz neu.")});
+        QCOMPARE(data->State(), CDataSetState::Edit);
+        QCOMPARE(memo->toPlainText(), QStringLiteral("Start-Notiz A-Zusatz"));
+        QCOMPARE(stored("VxPersKtoBmrkg"), QStringLiteral("Start-Notiz B-Zusatz"));
+    } else {
+        QCOMPARE(told, QStringList());
+        QCOMPARE(data->State(), CDataSetState::Browse);
+        QCOMPARE(stored("VxPersKtoBmrkg"), QStringLiteral("Start-Notiz A-Zusatz"));
+        QCOMPARE(stored("VxPersKtoNr"), QStringLiteral("K-101-B"));
+    }
 }
 
 VX_APPLICATION_TEST_MAIN(TestAssetFormsEditing)

@@ -7,8 +7,10 @@
 #include "CSqlConnection.h"
 #include "Clock.h"
 #include "ContainerSaveTestKit.h"
+#include "DepositOutageFixture.h"
 #include "KindFormsTestKit.h"
 #include "SqlSessionState.h"
+#include "VxApplicationTestMain.h"
 #include "VxFormFixture.h"
 #include "VxSessionCutter.h"
 #include "app/CAppManager.h"
@@ -21,7 +23,7 @@
 
 using namespace DepositsSchema;
 
-class TestAssetListsAfterOutage : public QObject
+class TestAssetListsAfterOutage : public DepositOutageFixture
 {
     Q_OBJECT
 
@@ -53,42 +55,17 @@ private:
     {
         return containerButton(m_form.data(), text);
     }
-    // The server goes away: the program's session ends, and no new one is taken.
-    bool serverAway()
-    {
-        m_cutter->refuseSessions(false);
-        const bool killed = m_app->killSession();
-        m_cutter->refuseSessions(true);
-        return killed;
-    }
-    // The texts of the overview's column, row by row, as the grid shows them.
-    static QStringList columnTexts(CDbGrid *grid, const QString &field);
-
-    std::unique_ptr<VxSessionCutter> m_cutter;
-    std::unique_ptr<VxScopedEnv> m_env;
-    std::unique_ptr<KindFormsFixture> m_app;
-    QPointer<TFrmBase> m_form;
 };
 
 void TestAssetListsAfterOutage::init()
 {
-    if (!VxTestDatabases::availableKinds().contains(VxTestDatabases::MariaDB))
+    if (!startRelay())
         QSKIP("needs MariaDB");
-    m_cutter = std::make_unique<VxSessionCutter>();
-    m_env = std::make_unique<VxScopedEnv>();
-    m_cutter->connectTestsHere(*m_env);
 }
 
 void TestAssetListsAfterOutage::cleanup()
 {
-    delete m_form.data();
-    if (m_cutter)
-        m_cutter->refuseSessions(false);
-    m_app.reset();
-    m_env.reset();
-    m_cutter.reset();
-    while (QGuiApplication::overrideCursor())
-        QGuiApplication::restoreOverrideCursor();
+    endWindows();
 }
 
 TFrmVxPersKtoAnlage *TestAssetListsAfterOutage::openDeposits()
@@ -100,18 +77,6 @@ TFrmVxPersKtoAnlage *TestAssetListsAfterOutage::openDeposits()
         !m_app->addDepositRow(2, 2, QStringLiteral("2024-01-02"), QStringLiteral("2000")))
         return nullptr;
     return openKindInContainer(m_form, TFrmVxPersBankanlage::FormClass, 1);
-}
-
-QStringList TestAssetListsAfterOutage::columnTexts(CDbGrid *grid, const QString &field)
-{
-    QStringList texts;
-    int column = -1;
-    for (int c = 0; c < grid->model()->columnCount(); ++c)
-        if (grid->ColumnFieldName(c) == field)
-            column = c;
-    for (int row = 0; column >= 0 && row < grid->model()->rowCount(); ++row)
-        texts << grid->model()->index(row, column).data().toString();
-    return texts;
 }
 
 // "Neu", input typed, the server away, "Abbruch" and "Nein": the discard completes on the

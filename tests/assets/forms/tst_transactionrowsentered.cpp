@@ -34,6 +34,7 @@ struct TxnShape
 {
     QString caption; // of the window the grid is in
     QString table, owner, date, amount;
+    QString running; // the running balance (units for a holding)
     int amountColumn = 0;
     int unitsColumn = -1; // a holding's units
     int kindColumn = -1;  // the kind, chosen from the cell's list
@@ -51,6 +52,7 @@ TxnShape shapeOf(TxnForm form)
                 .owner = QStringLiteral("VxPersBankAnlUmsatzAnlId = 1"),
                 .date = QStringLiteral("VxPersBankAnlUmsatzDatum"),
                 .amount = QStringLiteral("VxPersBankAnlUmsatzBetrag"),
+                .running = QStringLiteral("VxPersBankAnlUmsatzStand"),
                 .amountColumn = 2,
                 .kindColumn = 1,
                 .kind = payment};
@@ -60,6 +62,7 @@ TxnShape shapeOf(TxnForm form)
                 .owner = QStringLiteral("VxPersBSVUmsatzBSVId = 1"),
                 .date = QStringLiteral("VxPersBSVUmsatzDatum"),
                 .amount = QStringLiteral("VxPersBSVUmsatzBetrag"),
+                .running = QStringLiteral("VxPersBSVUmsatzStand"),
                 .amountColumn = 2,
                 .kindColumn = 1,
                 .kind = payment};
@@ -69,6 +72,7 @@ TxnShape shapeOf(TxnForm form)
                 .owner = QStringLiteral("VxPersWPUmsatzPersWPId = 1"),
                 .date = QStringLiteral("VxPersWPUmsatzDatum"),
                 .amount = QStringLiteral("VxPersWPUmsatzBetrag"),
+                .running = QStringLiteral("VxPersWPUmsatzAnteileNeu"),
                 .amountColumn = 3,
                 .unitsColumn = 2,
                 .kindColumn = 1,
@@ -80,6 +84,7 @@ TxnShape shapeOf(TxnForm form)
                 .owner = QStringLiteral("VxPersKrUmsatzKrId = 1"),
                 .date = QStringLiteral("VxPersKrUmsatzDatum"),
                 .amount = QStringLiteral("VxPersKrUmsatzRate"),
+                .running = QStringLiteral("VxPersKrUmsatzRest"),
                 .amountColumn = 1,
                 .kind = QString(),
                 .newestFirst = false};
@@ -121,15 +126,32 @@ private slots:
     void transactionsShownNewestFirst();
     void depotSumsAfterEachSave_data() { VxTestDatabases::addRows(); }
     void depotSumsAfterEachSave();
+    void rowWithoutAmountRefused_data();
+    void rowWithoutAmountRefused();
+    void balanceOfATypedRow_data();
+    void balanceOfATypedRow();
+    void balancesFollowEarlierPayments_data();
+    void balancesFollowEarlierPayments();
+    void depotFollowsADeletedPurchase_data();
+    void depotFollowsADeletedPurchase();
 
 private:
     // The form of the kind on person 1's contract with two stored transactions (1 May and
-    // 1 June 2026), with `edit` its record in edit state ("Ändern"; for a holding "Unterdepot
-    // ändern", which opens "Wertpapierdetails", else "Unterdepot anzeigen"). The grid of the
-    // transactions and a field of the record beside it.
-    void open(TxnForm kind, const QString &dbKind, bool edit = true);
+    // 1 June 2026) and the rows of `moreRows`, with `edit` its record in edit state ("Ändern";
+    // for a holding "Unterdepot ändern", which opens "Wertpapierdetails", else "Unterdepot
+    // anzeigen"). The grid of the transactions and a field of the record beside it.
+    void open(TxnForm kind, const QString &dbKind, bool edit = true,
+              const QStringList &moreRows = {});
     // The stored transactions of the contract by date: "date amount".
     QStringList stored(const TxnShape &shape) const;
+    // The same with the running balance (units): "date amount balance", "-" for Null.
+    QStringList storedBalances(const TxnShape &shape) const;
+    // The contract's balance as the list of the person's contracts shows it.
+    QString listedBalance(TxnForm kind) const;
+    // The statements that give the deposit's or building-society contract's stored rows the
+    // balances worked out for them (500,00 and 700,00), and more of its rows ("date, amount,
+    // balance" as SQL values, keys from 23).
+    static QStringList accountRows(TxnForm kind, const QStringList &more = {});
     // The dates the grid shows, top to bottom.
     QStringList shownDates() const;
     void typeRow(const TxnShape &shape, const QString &date, const QString &units,
@@ -158,7 +180,8 @@ void TestTransactionRowsEntered::cleanup()
     m_otherField = nullptr;
 }
 
-void TestTransactionRowsEntered::open(TxnForm kind, const QString &dbKind, bool edit)
+void TestTransactionRowsEntered::open(TxnForm kind, const QString &dbKind, bool edit,
+                                      const QStringList &moreRows)
 {
     m_app = std::make_unique<KindFormsFixture>(dbKind);
     RegisterPersSecuritiesTableClasses();
@@ -209,6 +232,7 @@ void TestTransactionRowsEntered::open(TxnForm kind, const QString &dbKind, bool 
         break;
     }
     QVERIFY(written);
+    QVERIFY(moreRows.isEmpty() || rows(moreRows));
     m_main = new TFrmVxMain;
     m_main->SetCloseConfirmation(false);
     m_main->FormCreate();
@@ -283,6 +307,61 @@ QStringList TestTransactionRowsEntered::stored(const TxnShape &shape) const
         rows << query.value(0).toDate().toString(Qt::ISODate) + u' ' +
                     Var::toMoney(query.value(1)).toString(2);
     return rows;
+}
+
+QStringList TestTransactionRowsEntered::storedBalances(const TxnShape &shape) const
+{
+    QStringList rows;
+    QSqlQuery query(m_app->db());
+    query.exec(QStringLiteral("SELECT %1, %2, %3 FROM %4 WHERE %5 ORDER BY %1")
+                   .arg(shape.date, shape.amount, shape.running, shape.table, shape.owner));
+    const auto money = [&query](int column) {
+        return query.value(column).isNull() ? QStringLiteral("-")
+                                            : Var::toMoney(query.value(column)).toString();
+    };
+    while (query.next())
+        rows << query.value(0).toDate().toString(Qt::ISODate) + u' ' + money(1) + u' ' + money(2);
+    return rows;
+}
+
+QString TestTransactionRowsEntered::listedBalance(TxnForm kind) const
+{
+    const auto *form = qobject_cast<TFrmVxPersAssetBasis *>(m_form.data());
+    if (!form || !form->CurrentSource() || !form->CurrentSource()->DataSet())
+        return QStringLiteral("<no contracts>");
+    return form->CurrentSource()
+        ->DataSet()
+        ->FieldByName(kind == TxnForm::Deposit ? QStringLiteral("VxPersBaAktStand")
+                                               : QStringLiteral("VxPersBSVAktStand"))
+        .DisplayText();
+}
+
+QStringList TestTransactionRowsEntered::accountRows(TxnForm kind, const QStringList &more)
+{
+    // The deposit's rows are written with their amounts as balances.
+    QStringList statements;
+    if (kind == TxnForm::Deposit)
+        statements << QStringLiteral("UPDATE VxPersBankanlageUmsatz SET "
+                                     "VxPersBankAnlUmsatzStand = 700 WHERE "
+                                     "VxPersBankAnlUmsatzId = 22");
+    int id = 23;
+    for (const QString &values : more)
+        statements << (kind == TxnForm::Deposit
+                           ? QStringLiteral("INSERT INTO VxPersBankanlageUmsatz "
+                                            "(VxPersBankAnlUmsatzId, VxPersBankAnlUmsatzAnlId, "
+                                            "VxPersBankAnlUmsatzDatum, VxPersBankAnlUmsatzBetrag, "
+                                            "VxPersBankAnlUmsatzStand, VxPersBankAnlUmsatzBez, "
+                                            "VxPersBankAnlUmsatzBenutzerDef) VALUES (%1, 1, %2, "
+                                            "2, 1)")
+                           : QStringLiteral("INSERT INTO VxPersBSVUmsatz (VxPersBSVUmsatzId, "
+                                            "VxPersBSVUmsatzBSVId, VxPersBSVUmsatzDatum, "
+                                            "VxPersBSVUmsatzBetrag, VxPersBSVUmsatzStand, "
+                                            "VxPersBSVUmsatzBez, VxPersBSVUmsatzIstSpar, "
+                                            "VxPersBSVUmsatzIstZins, VxPersBSVUmsatzBenutzerDef) "
+                                            "VALUES (%1, 1, %2, 5, 0, 0, 1)"))
+                          .arg(id++)
+                          .arg(values);
+    return statements;
 }
 
 QStringList TestTransactionRowsEntered::shownDates() const
@@ -515,6 +594,307 @@ void TestTransactionRowsEntered::depotSumsAfterEachSave()
     m_editing->close();
     QTRY_VERIFY(!qobject_cast<TFrmVxPersWertpapier *>(m_form.data())->DetailsForm());
     QCOMPARE(shown(), sums(QStringLiteral("2.900,00")));
+}
+
+void TestTransactionRowsEntered::rowWithoutAmountRefused_data()
+{
+    QTest::addColumn<QString>("dbKind");
+    QTest::addColumn<TxnForm>("kind");
+    QTest::addColumn<QString>("road");
+    for (const QString &db : VxTestDatabases::availableKinds())
+        for (const TxnForm form : {TxnForm::Deposit, TxnForm::BuildingSociety})
+            for (const char *road : {"Ctrl+N", "Down", "Speichern"})
+                QTest::addRow("%s: %s, %s", qPrintable(db), qPrintable(shapeOf(form).caption), road)
+                    << db << form << QString::fromLatin1(road);
+}
+
+// A payment typed with its date and kind, "Betrag" left empty, then Ctrl+N, Down or
+// "Speichern": the table's reason comes up, nothing is stored, and the row stays with what was
+// typed. With the amount typed, "Speichern" stores it with its balance, which the contract's
+// list shows. It was stored without amount and balance, and as the latest row it made the
+// contract's balance 0,00.
+void TestTransactionRowsEntered::rowWithoutAmountRefused()
+{
+    QFETCH(QString, dbKind);
+    QFETCH(TxnForm, kind);
+    QFETCH(QString, road);
+    const TxnShape shape = shapeOf(kind);
+    open(kind, dbKind, true, accountRows(kind));
+    if (QTest::currentTestFailed())
+        return;
+    QCOMPARE(listedBalance(kind), QStringLiteral("700,00"));
+    CClientDataSet *rows = m_grid->DataSet();
+    const QStringList storedBefore = storedBalances(shape);
+    VxClickGridCell(m_grid, 0, 0);
+    VxDetailRowKey(Qt::Key_N, Qt::ControlModifier);
+    VxTypeIntoCell(m_grid, 0, QStringLiteral("01.10.2026"));
+    VxChooseInCell(m_grid, shape.kindColumn, shape.kind);
+    QVERIFY(!QTest::currentTestFailed());
+    {
+        VxModalDriver driver;
+        QStringList told;
+        VxAnswerMessageBox(driver, told, QMessageBox::Ok);
+        if (road == QStringLiteral("Ctrl+N"))
+            VxDetailRowKey(Qt::Key_N, Qt::ControlModifier);
+        else if (road == QStringLiteral("Down"))
+            VxDetailRowKey(Qt::Key_Down);
+        else
+            save();
+        QTRY_VERIFY(driver.done());
+        QCOMPARE(told, QStringList{QStringLiteral(
+                           "Bitte den Betrag oder den Kontostand des Umsatzes eingeben.")});
+    }
+    // The offscreen platform leaves the window inactive after the box.
+    m_grid->window()->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_grid->window()));
+    m_grid->setFocus();
+    QCOMPARE(rows->State(), CDataSetState::Insert);
+    QCOMPARE(rows->RecordCount(), 2);
+    QCOMPARE(rows->FieldByName(shape.date).AsDate(), QDate(2026, 10, 1));
+    QCOMPARE(storedBalances(shape), storedBefore);
+
+    VxMessageBoxAnswer messages(QMessageBox::Ok);
+    VxTypeIntoCell(m_grid, shape.amountColumn, QStringLiteral("5"));
+    save();
+    QCoreApplication::processEvents();
+    QCOMPARE(messages.texts(), QStringList());
+    QCOMPARE(storedBalances(shape), storedBefore + QStringList{QStringLiteral("2026-10-01 5 705")});
+    QCOMPARE(listedBalance(kind), QStringLiteral("705,00"));
+}
+
+void TestTransactionRowsEntered::balanceOfATypedRow_data()
+{
+    QTest::addColumn<QString>("dbKind");
+    QTest::addColumn<TxnForm>("kind");
+    QTest::addColumn<QStringList>("cells"); // column:text, in the order typed
+    QTest::addColumn<QString>("stored");
+    const QStringList kinds{QStringLiteral("1:Einzahlung / Kauf")};
+    struct Case
+    {
+        const char *name;
+        QStringList cells;
+        const char *stored;
+    };
+    // Only a change of the amount worked the balance out: typed before the date, the row went
+    // without one.
+    const QList<Case> cases{
+        {"amount before the date", QStringList{"2:5"} + kinds + QStringList{"0:01.10.2026"},
+         "2026-10-01 5 705"},
+        {"balance typed, no amount", QStringList{"0:01.10.2026"} + kinds + QStringList{"3:750"},
+         "2026-10-01 - 750"},
+        {"balance typed over the one worked out",
+         QStringList{"0:01.10.2026"} + kinds + QStringList{"2:5", "3:720"}, "2026-10-01 5 720"},
+    };
+    for (const QString &db : VxTestDatabases::availableKinds())
+        for (const TxnForm form : {TxnForm::Deposit, TxnForm::BuildingSociety})
+            for (const Case &c : cases)
+                QTest::addRow("%s: %s, %s", qPrintable(db), qPrintable(shapeOf(form).caption),
+                              c.name)
+                    << db << form << c.cells << QString::fromLatin1(c.stored);
+}
+
+// A new row typed cell by cell, "Speichern": stored with the balance worked out for it (the one
+// before plus its amount) unless the user typed one, which stays; the list shows it.
+void TestTransactionRowsEntered::balanceOfATypedRow()
+{
+    QFETCH(QString, dbKind);
+    QFETCH(TxnForm, kind);
+    QFETCH(QStringList, cells);
+    QFETCH(QString, stored);
+    const TxnShape shape = shapeOf(kind);
+    open(kind, dbKind, true, accountRows(kind));
+    if (QTest::currentTestFailed())
+        return;
+    const QStringList storedBefore = storedBalances(shape);
+    VxClickGridCell(m_grid, 0, 0);
+    VxDetailRowKey(Qt::Key_N, Qt::ControlModifier);
+    for (const QString &cell : cells) {
+        const int column = cell.section(u':', 0, 0).toInt();
+        const QString text = cell.section(u':', 1);
+        if (column == shape.kindColumn)
+            VxChooseInCell(m_grid, column, text);
+        else
+            VxTypeIntoCell(m_grid, column, text);
+    }
+    QVERIFY(!QTest::currentTestFailed());
+    VxMessageBoxAnswer messages(QMessageBox::Ok);
+    save();
+    QCoreApplication::processEvents();
+    QCOMPARE(messages.texts(), QStringList());
+    QCOMPARE(storedBalances(shape), storedBefore + QStringList{stored});
+    QCOMPARE(listedBalance(kind), stored.section(u' ', 2) + QStringLiteral(",00"));
+}
+
+void TestTransactionRowsEntered::balancesFollowEarlierPayments_data()
+{
+    addFormRows({TxnForm::Deposit, TxnForm::BuildingSociety});
+}
+
+// Payments of 1 May, 1 June, 1 July and 1 August stored, the balance of 1 July typed from a
+// bank statement (1.000,00 where the rows give 800,00). Payments of 15 and 20 May saved: the
+// balance of 1 June follows them; the typed one of 1 July and the one worked out from it stay.
+// A payment of 15 July saved: the balance of 1 August follows it, and so do the contract's
+// balance in its list and the grid. Every row typed is the user's, and the re-posting stopped
+// at the first one: 1 June and 1 August kept their balances. Then the payment of 15 May moved
+// to 10 June and the one of 20 May to 10 May, saved together: each takes the balance of its new
+// place, and the rows between its places follow; a moved row kept the balance of its old place.
+void TestTransactionRowsEntered::balancesFollowEarlierPayments()
+{
+    QFETCH(QString, dbKind);
+    QFETCH(TxnForm, kind);
+    const TxnShape shape = shapeOf(kind);
+    open(kind, dbKind, true,
+         accountRows(kind, {QStringLiteral("'2026-07-01', 100, 1000"),
+                            QStringLiteral("'2026-08-01', 50, 1050")}));
+    if (QTest::currentTestFailed())
+        return;
+    QCOMPARE(listedBalance(kind), QStringLiteral("1.050,00"));
+    const auto enter = [this, &shape](const QStringList &payments) {
+        VxClickGridCell(m_grid, 0, 0);
+        for (const QString &payment : payments) {
+            VxDetailRowKey(Qt::Key_N, Qt::ControlModifier);
+            const QStringList dateAndAmount = payment.split(u' ');
+            typeRow(shape, dateAndAmount.at(0), QString(), dateAndAmount.at(1));
+        }
+        save();
+        QCoreApplication::processEvents();
+    };
+
+    VxMessageBoxAnswer messages(QMessageBox::Ok);
+    enter({QStringLiteral("15.05.2026 5"), QStringLiteral("20.05.2026 7")});
+    QCOMPARE(messages.texts(), QStringList());
+    QCOMPARE(storedBalances(shape),
+             (QStringList{"2026-05-01 500 500", "2026-05-15 5 505", "2026-05-20 7 512",
+                          "2026-06-01 200 712", "2026-07-01 100 1000", "2026-08-01 50 1050"}));
+    QCOMPARE(listedBalance(kind), QStringLiteral("1.050,00"));
+
+    QTest::mouseClick(m_main->tbtnEdit, Qt::LeftButton);
+    QVERIFY(m_grid->DataSet()->IsEditing() || m_main->tbtnPost->isEnabled());
+    enter({QStringLiteral("15.07.2026 10")});
+    QCOMPARE(messages.texts(), QStringList());
+    QCOMPARE(storedBalances(shape).mid(4),
+             (QStringList{"2026-07-01 100 1000", "2026-07-15 10 1010", "2026-08-01 50 1060"}));
+    QCOMPARE(listedBalance(kind), QStringLiteral("1.060,00"));
+    QCOMPARE(shownDates().value(0), QStringLiteral("01.08.2026"));
+    QCOMPARE(m_grid->model()->index(0, 3).data().toString(), QStringLiteral("1.060,00"));
+
+    QTest::mouseClick(m_main->tbtnEdit, Qt::LeftButton);
+    const auto move = [this](const QString &from, const QString &to) {
+        const int row = shownDates().indexOf(from);
+        QVERIFY2(row >= 0, qPrintable(from));
+        VxClickGridCell(m_grid, row, 0);
+        VxTypeIntoCell(m_grid, 0, to);
+        // Another row clicked: the moved one is posted into the record.
+        VxClickGridCell(m_grid, row == 0 ? 1 : 0, 0);
+    };
+    move(QStringLiteral("15.05.2026"), QStringLiteral("10.06.2026"));
+    move(QStringLiteral("20.05.2026"), QStringLiteral("10.05.2026"));
+    QVERIFY(!QTest::currentTestFailed());
+    save();
+    QCoreApplication::processEvents();
+    QCOMPARE(messages.texts(), QStringList());
+    QCOMPARE(storedBalances(shape),
+             (QStringList{"2026-05-01 500 500", "2026-05-10 7 507", "2026-06-01 200 707",
+                          "2026-06-10 5 712", "2026-07-01 100 1000", "2026-07-15 10 1010",
+                          "2026-08-01 50 1060"}));
+}
+
+void TestTransactionRowsEntered::depotFollowsADeletedPurchase_data()
+{
+    QTest::addColumn<QString>("dbKind");
+    QTest::addColumn<bool>("typedLater");
+    QTest::addColumn<bool>("moved"); // to 15 August instead of deleted
+    for (const QString &db : VxTestDatabases::availableKinds()) {
+        QTest::addRow("%s: worked out", qPrintable(db)) << db << false << false;
+        QTest::addRow("%s: units typed later", qPrintable(db)) << db << true << false;
+        QTest::addRow("%s: moved to a later date", qPrintable(db)) << db << false << true;
+    }
+}
+
+// "Wertpapierdetails" of a holding bought at 100 a unit (no prices) on 1 May, 1 June, 1 July and
+// 1 August (5, 2, 3 and 1 units); with `typedLater` also on 1 September and 1 October, the units
+// held on 1 September typed from a statement (20 where the rows give 12). The purchase of
+// 1 June deleted, "Speichern": the units and values held after it follow (8 and 9 units), up to
+// the typed row, which stays with the row after it; the depot shows what the rows give. The
+// rows after the deletion kept 10 and 11 units, and the depot showed a value of 1.100,00 and a
+// result of 200,00 for 900,00 paid. With `moved` the purchase is moved to 15 August instead:
+// the rows between follow, and it holds the units of the rows before its new place.
+void TestTransactionRowsEntered::depotFollowsADeletedPurchase()
+{
+    QFETCH(QString, dbKind);
+    QFETCH(bool, typedLater);
+    QFETCH(bool, moved);
+    const TxnShape shape = shapeOf(TxnForm::Holding);
+    // id, holding, date, kind, units, amount, units held, value, instalment, user's, imported
+    QString purchases = QStringLiteral("(23, 1, '2026-07-01', 5, 3, 300, 10, 1000, 0, 1, 0), "
+                                       "(24, 1, '2026-08-01', 5, 1, 100, 11, 1100, 0, 1, 0)");
+    if (typedLater)
+        purchases += QStringLiteral(", (25, 1, '2026-09-01', 5, 1, 100, 20, 2000, 0, 1, 0), "
+                                    "(26, 1, '2026-10-01', 5, 1, 100, 21, 2100, 0, 1, 0)");
+    open(TxnForm::Holding, dbKind, true,
+         {QStringLiteral("INSERT INTO VxPersWertpapierUmsatz (VxPersWPUmsatzId, "
+                         "VxPersWPUmsatzPersWPId, VxPersWPUmsatzDatum, VxPersWPUmsatzBez, "
+                         "VxPersWPUmsatzAnteile, VxPersWPUmsatzBetrag, VxPersWPUmsatzAnteileNeu, "
+                         "VxPersWPUmsatzBetragNeu, VxPersWPUmsatzSparrate, "
+                         "VxPersWPUmsatzBenutzerDef, VxPersWPUmsatzImportiert) VALUES %1")
+              .arg(purchases)});
+    if (QTest::currentTestFailed())
+        return;
+    // The holding's rows: "date units units-held value".
+    const auto holdingRows = [this] {
+        QStringList rows;
+        QSqlQuery query(m_app->db());
+        query.exec(QStringLiteral(
+            "SELECT VxPersWPUmsatzDatum, VxPersWPUmsatzAnteile, VxPersWPUmsatzAnteileNeu, "
+            "VxPersWPUmsatzBetragNeu FROM VxPersWertpapierUmsatz WHERE VxPersWPUmsatzPersWPId = "
+            "1 ORDER BY VxPersWPUmsatzDatum"));
+        while (query.next())
+            rows << query.value(0).toDate().toString(Qt::ISODate) + u' ' +
+                        Var::toMoney(query.value(1)).toString() + u' ' +
+                        Var::toMoney(query.value(2)).toString() + u' ' +
+                        Var::toMoney(query.value(3)).toString();
+        return rows;
+    };
+    // The depot's payments, value and result as the depot form shows them.
+    const auto depot = [this] {
+        return QStringList{depotCell(0, QStringLiteral("Einzahlung")),
+                           depotCell(0, QStringLiteral("Depotwert")),
+                           depotCell(0, QStringLiteral("Ergebnis"))};
+    };
+    QCOMPARE(depot(), typedLater ? (QStringList{"1.300,00", "2.100,00", "800,00"})
+                                 : (QStringList{"1.100,00", "1.100,00", "0,00"}));
+
+    const int purchase = shownDates().indexOf(QStringLiteral("01.06.2026"));
+    QVERIFY(purchase >= 0);
+    VxClickGridCell(m_grid, purchase, 0);
+    if (moved) {
+        VxTypeIntoCell(m_grid, 0, QStringLiteral("15.08.2026"));
+    } else {
+        VxModalDriver driver;
+        QStringList asked;
+        VxAnswerMessageBox(driver, asked, QMessageBox::Yes);
+        VxClickGridMenuItem(m_grid, QStringLiteral("Löschen"));
+        QTRY_VERIFY(driver.done());
+        QCOMPARE(asked.size(), 1);
+        m_grid->window()->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_grid->window()));
+    }
+    VxMessageBoxAnswer messages(QMessageBox::Ok);
+    save();
+    QCoreApplication::processEvents();
+    QCOMPARE(messages.texts(), QStringList());
+    QStringList expected{"2026-05-01 5 5 500", "2026-07-01 3 8 800", "2026-08-01 1 9 900"};
+    if (moved)
+        expected << QStringLiteral("2026-08-15 2 11 1100");
+    if (typedLater)
+        expected << QStringLiteral("2026-09-01 1 20 2000")
+                 << QStringLiteral("2026-10-01 1 21 2100");
+    QCOMPARE(holdingRows(), expected);
+    m_editing->close();
+    QTRY_VERIFY(!qobject_cast<TFrmVxPersWertpapier *>(m_form.data())->DetailsForm());
+    QCOMPARE(depot(), typedLater ? (QStringList{"1.100,00", "2.100,00", "1.000,00"})
+                      : moved    ? (QStringList{"1.100,00", "1.100,00", "0,00"})
+                                 : (QStringList{"900,00", "900,00", "0,00"}));
 }
 
 VX_APPLICATION_TEST_MAIN(TestTransactionRowsEntered)

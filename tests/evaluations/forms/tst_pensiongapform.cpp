@@ -6,6 +6,7 @@
 #include "../HouseholdTestDatabase.h"
 #include "CDbEdit.h"
 #include "CDbGrid.h"
+#include "CDbLookupComboBox.h"
 #include "CFormRegistry.h"
 #include "Clock.h"
 #include "SourcePrintSheets.h"

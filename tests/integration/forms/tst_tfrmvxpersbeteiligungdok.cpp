@@ -1,5 +1,6 @@
 #include "../../persons/forms/PersonFormFixture.h"
 #include "CDataSource.h"
+#include "CDbEdit.h"
 #include "CDbGrid.h"
 #include "CDocumentLauncher.h"
 #include "CField.h"

@@ -5,8 +5,10 @@
 #include "VxApplicationTestMain.h"
 #include "VxScopedEnv.h"
 #include "VxSqlTestHelpers.h"
+#include "VxTestConnection.h"
 #include "persons/FollowUpSchema.h"
 #include "persons/VxBenutzerWVL.h"
+#include "table/CDbRunMark.h"
 
 #include <QRegularExpression>
 #include <QSqlDatabase>
@@ -61,6 +63,7 @@ private slots:
     void followUpWhoseInsertIsCutKeepsTheInput();
     void followUpSavedOnceWhenItsSessionIsLost_data();
     void followUpSavedOnceWhenItsSessionIsLost();
+    void saveWhoseMarkIsGoneForgottenAtTheDiscard();
     void numberDrawnThroughConflictsKeepsTheWindowDrawn();
 };
 
@@ -295,6 +298,106 @@ void TestFollowUpSaves::followUpSavedOnceWhenItsSessionIsLost()
     QCOMPARE(VxQueryValue(other, "SELECT VxBenutzerWVLBetreff FROM VxBenutzerWVL").toString(),
              QStringLiteral("Anruf Bank"));
     QCOMPARE(logRows(), logged ? 1 : 0);
+}
+
+// A new follow-up "F2-eins" saved with the COMMIT's answer lost while the server is away;
+// meanwhile another adviser's login removes the mark of the program's run, not seen for longer
+// than the keep time. Back, "Speichern" says that whether it is stored can never be told and
+// asks to discard and check the data read again. "Abbruch", "Nein": the list shows the stored
+// "F2-eins", and the next new follow-up is saved as any, without that message.
+void TestFollowUpSaves::saveWhoseMarkIsGoneForgottenAtTheDiscard()
+{
+    if (!VxTestDatabases::availableKinds().contains(VxTestDatabases::MariaDB))
+        QSKIP("needs MariaDB");
+    const QByteArray server = VxTestDb::mariaDbSocket().toLocal8Bit();
+    VxSessionCutter cutter;
+    VxScopedEnv env;
+    cutter.connectTestsHere(env);
+    const auto closeFirst = onMariaDb(false);
+    QSqlDatabase other;
+    {
+        VxScopedEnv direct;
+        direct.set("VX_TEST_MYSQL_SOCKET", server);
+        other = m_app->testDb().openSecondConnection(QStringLiteral("other"));
+    }
+    QVERIFY(m_main = VxMainWindow::createActive());
+    auto *form =
+        qobject_cast<TFrmVxBenutzerWVL *>(VxMainWindow::openFromMenu(m_main, "mnuWiedervorlagen"));
+    QVERIFY(form);
+    VxBenutzerWVL &table = *form->FollowUpTable();
+    const QString run = CDbRunMark::Of(m_app->connection())->Run();
+    const auto press = [&](const std::function<void()> &keys,
+                           const QList<QMessageBox::StandardButton> &answers = {QMessageBox::Ok}) {
+        backFromBox(m_main, form->edtBetreff);
+        VxMessageBoxAnswer box(answers);
+        keys();
+        // A message the action queued shows now, answered by `box`.
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+        return box.texts();
+    };
+    const auto save = [&] { return press([] { key(Qt::Key_S, Qt::ControlModifier); }); };
+    const auto typeNew = [&](const char *subject) {
+        backFromBox(m_main, form->edtBetreff);
+        form->edtBetreff->setFocus();
+        key(Qt::Key_N, Qt::ControlModifier);
+        QCOMPARE(table.State(), CDataSetState::Insert);
+        retype(form->edtDatumVon, "15.01.2027");
+        retype(form->edtBetreff, subject);
+    };
+    const auto listed = [form] {
+        CDbTable *list = form->OpenList();
+        const int subject = list->FieldIndex(QStringLiteral("Betreff"));
+        QStringList subjects;
+        for (int row = 0; row < list->RecordCount(); ++row)
+            subjects << list->RecordValue(row, subject).toString();
+        subjects.sort();
+        return subjects;
+    };
+    const auto stored = [&other] {
+        return VxQueryRows(other, "SELECT VxBenutzerWVLBetreff FROM VxBenutzerWVL ORDER BY 1");
+    };
+
+    typeNew("F2-eins");
+    cutter.onlyAfter("INSERT INTO VxBenutzerWVL");
+    cutter.dropAnswerTo("COMMIT");
+    cutter.refuseSessionsAfterCut();
+    QStringList told = save();
+    QCOMPARE(cutter.cuts(), 1);
+    QVERIFY2(told.size() == 1 && told.first().contains(QStringLiteral("nicht feststellen")),
+             qPrintable(told.join(QStringLiteral("\n---\n"))));
+    QVERIFY(VxExecAll(other, {QStringLiteral("UPDATE BsRunMark SET BsRunMarkTime = NOW() - "
+                                             "INTERVAL %1 DAY WHERE BsRunMarkRun = '%2'")
+                                  .arg(CDbRunMark::KeptDays + 1)
+                                  .arg(run)}));
+    {
+        VxScopedEnv direct;
+        direct.set("VX_TEST_MYSQL_SOCKET", server);
+        VxTestConnection otherLogin(m_app->testDb());
+        CDbRunMark::Begin(otherLogin.connection(), otherLogin.driver());
+    }
+    cutter.refuseSessions(false);
+    cutter.disarm();
+    QCOMPARE(stored(), QStringList{"F2-eins"});
+
+    told = save();
+    QVERIFY2(told.size() == 1 && told.first().contains(QStringLiteral("nicht mehr feststellen")) &&
+                 told.first().contains(QStringLiteral("Bitte verwerfen Sie die Änderungen")),
+             qPrintable(told.join(QStringLiteral("\n---\n"))));
+    QCOMPARE(table.State(), CDataSetState::Insert);
+    told = press([this] { QTest::mouseClick(m_main->tbtnCancel, Qt::LeftButton); },
+                 {QMessageBox::No, QMessageBox::Ok});
+    QCOMPARE(told, QStringList{DbSaveQuestion + u'\n' + DbMayBeStoredMarkGoneNote});
+    QCOMPARE(table.State(), CDataSetState::Browse);
+    QCOMPARE(listed(), QStringList{"F2-eins"});
+
+    typeNew("F2-zwei");
+    QVERIFY(!QTest::currentTestFailed());
+    told = save();
+    QVERIFY2(told.isEmpty(), qPrintable(told.join(QStringLiteral("\n---\n"))));
+    QCOMPARE(table.State(), CDataSetState::Browse);
+    QCOMPARE(stored(), (QStringList{"F2-eins", "F2-zwei"}));
+    QCOMPARE(listed(), (QStringList{"F2-eins", "F2-zwei"}));
 }
 
 VX_APPLICATION_TEST_MAIN(TestFollowUpSaves)

@@ -2,6 +2,7 @@
 // waited to its answer bound) stay usable: a search keeps its criterion and its commands and
 // runs again once the server is back, and a person opened by a link shows no rows of another
 // person.
+#include "CDbEdit.h"
 #include "CDbGrid.h"
 #include "CSideBar.h"
 #include "CSqlConnection.h"

@@ -1,3 +1,4 @@
+#include "CDbEdit.h"
 #include "CDbGrid.h"
 #include "Clock.h"
 #include "PersonFormFixture.h"

@@ -1,5 +1,6 @@
 // The persons module's forms open from the main menu items that name them, also after a lost
 // session.
+#include "CDbEdit.h"
 #include "CDbGrid.h"
 #include "CSideBar.h"
 #include "PersonFormFixture.h"

@@ -1,6 +1,8 @@
 // The person window of an adviser whose server went away for a while, in an office of two
 // advisers on MariaDB: after a save found stored and changed by the other adviser since, what
 // was typed meanwhile stays the user's change, and the next person shows its own details.
+// "Ändern" and "Löschen" after a read again that no longer finds the person act on nobody else.
+#include "CDbEdit.h"
 #include "CDbGrid.h"
 #include "CDbToolButton.h"
 #include "CSqlConnection.h"
@@ -11,19 +13,17 @@
 #include "VxFormFixture.h"
 #include "VxMainWindow.h"
 #include "VxMessageBoxSteps.h"
-#include "VxModalDriver.h"
 #include "VxSessionCutter.h"
 #include "VxSqlTestHelpers.h"
 #include "persons/forms/TFrmVxPerson.h"
 #include "persons/forms/TFrmVxWhrg.h"
+#include "table/CDbTable.h"
 
 #include <QApplication>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
-
-#include <functional>
 
 namespace {
 
@@ -73,26 +73,6 @@ int columnOf(const CDbGrid *grid, const QString &field)
     return -1;
 }
 
-// What the user does (a click, the program's closing), with the message boxes it brings up
-// answered in order through the modal driver; their texts.
-QStringList answering(const std::function<void()> &action,
-                      const QList<QMessageBox::StandardButton> &answers)
-{
-    QStringList told;
-    VxModalDriver driver;
-    for (const QMessageBox::StandardButton answer : answers)
-        VxAnswerMessageBox(driver, told, answer);
-    action();
-    if (!QTest::qWaitFor([&driver] { return driver.done(); }, 20000))
-        told << QStringLiteral("(not every message box came up)");
-    return told;
-}
-
-QStringList clicking(QAbstractButton *command, const QList<QMessageBox::StandardButton> &answers)
-{
-    return answering([command] { QTest::mouseClick(command, Qt::LeftButton); }, answers);
-}
-
 // "Übersicht", the person's row clicked, "Detail": the person shown.
 void choosePerson(TFrmVxPerson *form, const QString &name)
 {
@@ -120,8 +100,22 @@ private slots:
     void typedAfterAStoredSaveChangedSince();
     void communicationAfterTheAddressesCouldNotBeRead();
     void discardWhileTheOutcomeIsUnknown();
+    void commandAfterTheReadLostThePerson_data();
+    void commandAfterTheReadLostThePerson();
+    void editAfterALockWaitAndAFailedRead();
 
 private:
+    // "Filter", "Name" typed, "Ausführen", and "Vor" until Schulz is shown.
+    void searchAndShowSchulz(TFrmVxPerson *form, const QString &searched);
+    // Every person's key and name, the addresses and the communication rows, as stored.
+    QString storedPersons()
+    {
+        return stored("SELECT CONCAT((SELECT GROUP_CONCAT(CONCAT(VxPersonId, ' ', VxPersonName, "
+                      "' ', COALESCE(VxPersonBeruf, '-')) ORDER BY VxPersonId SEPARATOR '; ') "
+                      "FROM VxPerson), ' / ', (SELECT COUNT(*) FROM VxPersAdr), ' / ', (SELECT "
+                      "COUNT(*) FROM VxPersKomm))");
+    }
+
     // "Speichern" of the person being edited, the COMMIT's answer lost and the server away from
     // then on: told that the outcome cannot be known.
     void saveWithTheAnswerLost();
@@ -150,6 +144,9 @@ void TestPersonWindowAfterOutage::init()
 
 void TestPersonWindowAfterOutage::cleanup()
 {
+    // A lock the other adviser still holds would keep the program's statements waiting.
+    if (m_other.isOpen())
+        m_other.rollback();
     m_other = QSqlDatabase();
     closeWindows();
 }
@@ -159,7 +156,7 @@ void TestPersonWindowAfterOutage::saveWithTheAnswerLost()
     m_cutter->onlyAfter("UPDATE VxPerson");
     m_cutter->dropAnswerTo("COMMIT");
     m_cutter->refuseSessionsAfterCut();
-    const QStringList told = clicking(m_main->tbtnPost, {QMessageBox::Ok});
+    const QStringList told = VxClicking(m_main->tbtnPost, {QMessageBox::Ok});
     QCOMPARE(m_cutter->cuts(), 1);
     m_cutter->disarm();
     QVERIFY2(told.size() == 1 && told.first().contains(QStringLiteral("nicht feststellen")),
@@ -216,7 +213,7 @@ void TestPersonWindowAfterOutage::typedAfterAStoredSaveChangedSince()
 
     backToWindow(m_main);
     VxRetype(form->txtBeruf, QStringLiteral("Lehrer"));
-    QStringList told = clicking(m_main->tbtnPost, {QMessageBox::Ok});
+    QStringList told = VxClicking(m_main->tbtnPost, {QMessageBox::Ok});
     QVERIFY2(told.size() == 1 &&
                  told.first().startsWith(QStringLiteral("Das vorige Speichern ist gespeichert")),
              qPrintable(told.join(QStringLiteral("\n---\n"))));
@@ -225,7 +222,7 @@ void TestPersonWindowAfterOutage::typedAfterAStoredSaveChangedSince()
 
     // The occupation typed since is the user's change: "Abbruch" asks about it.
     backToWindow(m_main);
-    told = clicking(m_main->tbtnCancel, {answer});
+    told = VxClicking(m_main->tbtnCancel, {answer});
     QVERIFY2(told == QStringList{TFrmBase::SaveQuestion},
              qPrintable(told.join(QStringLiteral("\n---\n"))));
     QTRY_COMPARE(person->State(), CDataSetState::Browse);
@@ -277,7 +274,7 @@ void TestPersonWindowAfterOutage::communicationAfterTheAddressesCouldNotBeRead()
     m_cutter->answerWithError("VxPersAdr.VxPersAdrPersId = ", VxSessionCutter::LockWaitTimeout, 1,
                               0);
     TFrmVxPerson *form = nullptr;
-    QStringList told = answering(
+    QStringList told = VxAnswering(
         [this, &form] {
             form = qobject_cast<TFrmVxPerson *>(VxMainWindow::openFromMenu(m_main, "mnuPerson"));
         },
@@ -307,7 +304,7 @@ void TestPersonWindowAfterOutage::communicationAfterTheAddressesCouldNotBeRead()
 
     form->BringToFront();
     backToWindow(m_main);
-    told = clicking(m_main->tbtnPost, {QMessageBox::Ok});
+    told = VxClicking(m_main->tbtnPost, {QMessageBox::Ok});
     QVERIFY2(told.size() == 1 && told.first().startsWith(QStringLiteral("Der Datensatz ist "
                                                                         "gespeichert.")),
              qPrintable(told.join(QStringLiteral("\n---\n"))));
@@ -354,8 +351,8 @@ void TestPersonWindowAfterOutage::discardWhileTheOutcomeIsUnknown()
 
     m_main->SetCloseConfirmation(true);
     const QStringList told =
-        answering([this] { QTimer::singleShot(0, m_main, [this] { m_main->close(); }); },
-                  {QMessageBox::Yes, QMessageBox::No, QMessageBox::Ok});
+        VxAnswering([this] { QTimer::singleShot(0, m_main, [this] { m_main->close(); }); },
+                    {QMessageBox::Yes, QMessageBox::No, QMessageBox::Ok});
     QVERIFY(m_main && m_main->isVisible());
     m_main->SetCloseConfirmation(false);
     QCOMPARE(told.size(), 3);
@@ -378,6 +375,126 @@ void TestPersonWindowAfterOutage::discardWhileTheOutcomeIsUnknown()
     QCOMPARE(form->txtHobbies->text(), QStringLiteral("Kochen"));
     QCOMPARE(columnTexts(form->grdPersAdr, QStringLiteral("VxPersAdrStrasse")),
              QStringList{QStringLiteral("Ringweg 3")});
+}
+
+void TestPersonWindowAfterOutage::searchAndShowSchulz(TFrmVxPerson *form, const QString &searched)
+{
+    VxPerson *person = form->PersonTable();
+    backToWindow(m_main);
+    QTest::mouseClick(m_main->tbtnFilter, Qt::LeftButton);
+    QTRY_VERIFY(person->QueryMode());
+    form->txtName->setFocus();
+    QTest::keyClicks(form->txtName, searched);
+    QTest::mouseClick(m_main->tbtnQuery, Qt::LeftButton);
+    QTRY_VERIFY(!person->QueryMode());
+    for (int i = 0; i < 3 && form->txtName->text() != QStringLiteral("Schulz"); ++i)
+        QTest::mouseClick(m_main->tbtnNext, Qt::LeftButton);
+    QCOMPARE(form->txtName->text(), QStringLiteral("Schulz"));
+}
+
+void TestPersonWindowAfterOutage::commandAfterTheReadLostThePerson_data()
+{
+    QTest::addColumn<bool>("deletion");     // "Löschen", else "Ändern"
+    QTest::addColumn<QString>("searched");  // "Name" in the search
+    QTest::addColumn<QStringList>("found"); // what the search finds afterwards
+    QTest::newRow("Löschen, the search still finding Schmidt")
+        << true << QStringLiteral("Sch*") << QStringList{QStringLiteral("Schmidt")};
+    QTest::newRow("Ändern, the search then empty")
+        << false << QStringLiteral("Schulz") << QStringList();
+}
+
+// "Person", "Filter", "Name" searched, "Ausführen"; Schulz, "Ändern", "Name" Kraus, "Speichern"
+// with the COMMIT's answer lost and the server away; "Abbruch", "Nein": the window could not
+// read the data again. The server back, "Löschen" ("Ja") or "Ändern" reads them first and no
+// longer finds Schulz: the window says so and shows what the search finds; Schmidt is neither
+// deleted nor put into edit, and the program goes on where no person is left.
+void TestPersonWindowAfterOutage::commandAfterTheReadLostThePerson()
+{
+    QFETCH(bool, deletion);
+    QFETCH(QString, searched);
+    QFETCH(QStringList, found);
+    QVERIFY(m_app->addPerson(3, QStringLiteral("Schmidt"), QStringLiteral("Carla")));
+    auto *form = qobject_cast<TFrmVxPerson *>(VxMainWindow::openFromMenu(m_main, "mnuPerson"));
+    QVERIFY(form);
+    VxPerson *person = form->PersonTable();
+    QTRY_COMPARE(person->RecordCount(), 3);
+    searchAndShowSchulz(form, searched);
+    if (QTest::currentTestFailed())
+        return;
+    QCOMPARE(person->RecordCount(), found.size() + 1);
+
+    QTest::mouseClick(m_main->tbtnEdit, Qt::LeftButton);
+    QCOMPARE(person->State(), CDataSetState::Edit);
+    VxRetype(form->txtName, QStringLiteral("Kraus"));
+    saveWithTheAnswerLost();
+    if (QTest::currentTestFailed())
+        return;
+    backToWindow(m_main);
+    VxDiscardedUnread(m_main->tbtnCancel);
+    if (QTest::currentTestFailed())
+        return;
+    QCOMPARE(form->txtName->text(), QStringLiteral("Schulz"));
+    m_cutter->refuseSessions(false);
+
+    const QString before = storedPersons();
+    QCOMPARE(before, QStringLiteral("1 Kraus -; 2 Weber -; 3 Schmidt - / 2 / 2"));
+    backToWindow(m_main);
+    const QStringList told =
+        VxClicking(deletion ? m_main->tbtnDelete : m_main->tbtnEdit,
+                   deletion ? QList{QMessageBox::Yes, QMessageBox::Ok} : QList{QMessageBox::Ok});
+    QVERIFY2(!told.isEmpty() && told.last() == CDbTable::RecordLeftSearchMessage(deletion),
+             qPrintable(told.join(QStringLiteral("\n---\n"))));
+    QCOMPARE(person->State(), CDataSetState::Browse);
+    QCOMPARE(storedPersons(), before);
+    QCOMPARE(person->RecordCount(), found.size());
+    QCOMPARE(form->txtName->text(), found.value(0));
+}
+
+// "Person", "Filter", "Name" Schulz, "Ausführen"; "Ändern", "Beruf" Lehrer, "Speichern" while
+// the other adviser's rename of Schulz to Scholz holds the row: refused once the lock wait ends.
+// "Abbruch", "Nein": the read again meets a lock wait as well. The other adviser's rename
+// stored, "Ändern" reads again and finds nobody under "Schulz": told, and the program goes on.
+void TestPersonWindowAfterOutage::editAfterALockWaitAndAFailedRead()
+{
+    auto *form = qobject_cast<TFrmVxPerson *>(VxMainWindow::openFromMenu(m_main, "mnuPerson"));
+    QVERIFY(form);
+    VxPerson *person = form->PersonTable();
+    QTRY_COMPARE(person->RecordCount(), 2);
+    searchAndShowSchulz(form, QStringLiteral("Schulz"));
+    if (QTest::currentTestFailed())
+        return;
+    QCOMPARE(person->RecordCount(), 1);
+
+    backToWindow(m_main);
+    QTest::mouseClick(m_main->tbtnEdit, Qt::LeftButton);
+    QCOMPARE(person->State(), CDataSetState::Edit);
+    VxRetype(form->txtBeruf, QStringLiteral("Lehrer"));
+    QVERIFY(m_other.transaction());
+    QVERIFY(VxExecAll(m_other, {"UPDATE VxPerson SET VxPersonName = 'Scholz' WHERE VxPersonId = "
+                                "1"}));
+    QStringList told = VxClicking(m_main->tbtnPost, {QMessageBox::Ok});
+    QVERIFY2(told.size() == 1 && told.first().contains(QStringLiteral("nichts gespeichert")),
+             qPrintable(told.join(QStringLiteral("\n---\n"))));
+    QCOMPARE(person->State(), CDataSetState::Edit);
+
+    backToWindow(m_main);
+    // The read again is answered as a read behind another session's lock is.
+    m_cutter->answerWithError("FROM VxPerson", VxSessionCutter::LockWaitTimeout, 1, 0);
+    VxDiscardedUnread(m_main->tbtnCancel);
+    QCOMPARE(m_cutter->errorsAnswered(), 1);
+    QVERIFY(m_other.commit());
+    QCOMPARE(person->State(), CDataSetState::Browse);
+    QCOMPARE(form->txtName->text(), QStringLiteral("Schulz"));
+
+    const QString before = storedPersons();
+    QCOMPARE(before, QStringLiteral("1 Scholz -; 2 Weber - / 2 / 2"));
+    backToWindow(m_main);
+    told = VxClicking(m_main->tbtnEdit, {QMessageBox::Ok});
+    QCOMPARE(told, QStringList{CDbTable::RecordLeftSearchMessage(false)});
+    QCOMPARE(person->State(), CDataSetState::Browse);
+    QCOMPARE(person->RecordCount(), 0);
+    QCOMPARE(form->txtName->text(), QString());
+    QCOMPARE(storedPersons(), before);
 }
 
 VX_APPLICATION_TEST_MAIN(TestPersonWindowAfterOutage)

@@ -1,5 +1,7 @@
 #include "../../evaluations/forms/XlsxReader.h"
+#include "CDbEdit.h"
 #include "CDbGrid.h"
+#include "CDbLookupComboBox.h"
 #include "CDocumentLauncher.h"
 #include "CSideBar.h"
 #include "Clock.h"
@@ -7,9 +9,13 @@
 #include "PersonFormFixture.h"
 #include "TFrmVxMain.h"
 #include "VxApplicationTestMain.h"
+#include "VxDetailRowSteps.h"
+#include "VxFormFixture.h"
 #include "VxGoldenFile.h"
+#include "VxMainWindow.h"
 #include "VxModalDriver.h"
 #include "VxOpenpyxl.h"
+#include "VxSideBarSteps.h"
 #include "persons/VxPerson.h"
 #include "persons/forms/ExistsRestriction.h"
 #include "persons/forms/TFrmVxBenutzerWVL.h"
@@ -58,6 +64,8 @@ private slots:
     void messagesForEditModeAndNoPerson();
     void correspondenceFolderFiledOnce_data() { VxTestDatabases::addRows(); }
     void correspondenceFolderFiledOnce();
+    void personActionsFollowTheNoteASortHighlights_data();
+    void personActionsFollowTheNoteASortHighlights();
     void saysWhyNothingHappens_data();
     void saysWhyNothingHappens();
     void exportWritesTheListedNotes_data() { VxTestDatabases::addRows(); }
@@ -392,6 +400,82 @@ void TestFrmVxPersNotizen::correspondenceFolderFiledOnce()
     QCOMPARE(m_app->count("SELECT COUNT(*) FROM VxPersNotizAnhang WHERE "
                           "VxPersNotizAnhangIstDatei = 0"),
              2);
+}
+
+void TestFrmVxPersNotizen::personActionsFollowTheNoteASortHighlights_data()
+{
+    QTest::addColumn<QString>("dbKind");
+    QTest::addColumn<QString>("column"); // the field of the title clicked
+    for (const QString &kind : VxTestDatabases::availableKinds()) {
+        QTest::addRow("%s, Person", qPrintable(kind)) << kind << "VxPersNotizPerson";
+        QTest::addRow("%s, Notizart", qPrintable(kind)) << kind << "VxPersNotizArtDesc";
+    }
+}
+
+// All notes listed, newest first: Schulz's letter highlighted, then the notes sorted by a
+// column the list sorts in memory ("Person", "Notizart"): Meier's note comes first, and the
+// window follows it with its caption and the person its actions are for, so that
+// "Korrespondenz synchronisieren" files Meier's folder. It filed Schulz's, the person of the
+// note highlighted before the sort.
+void TestFrmVxPersNotizen::personActionsFollowTheNoteASortHighlights()
+{
+    QFETCH(QString, dbKind);
+    QFETCH(QString, column);
+    setUp(dbKind);
+    QVERIFY(m_app->setParam(QStringLiteral("PrmDokInDB"), "1"));
+    QTemporaryDir folders;
+    for (const char *person : {"meier", "schulz"}) {
+        const QString folder = QDir(folders.path()).filePath(QString::fromLatin1(person));
+        QVERIFY(QDir().mkpath(folder));
+        QFile out(QDir(folder).filePath(QString::fromLatin1(person) + QStringLiteral(".txt")));
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        out.write(allByteValues());
+        QVERIFY(m_app->exec({QStringLiteral("UPDATE VxPerson SET VxPersonKorrespondenz = '%1' "
+                                            "WHERE VxPersonId = %2")
+                                 .arg(folder)
+                                 .arg(qstrcmp(person, "meier") == 0 ? 1 : 2)}));
+    }
+    QVERIFY(m_app->exec({"INSERT INTO VxPersNotiz (VxPersNotizId, VxPersNotizPersId, "
+                         "VxPersNotizArt, VxPersNotizBetreff, VxPersNotizDatum) VALUES "
+                         "(1, 2, 4, 'Brief Schulz', '2024-03-10')",
+                         "INSERT INTO VxPersNotiz (VxPersNotizId, VxPersNotizPersId, "
+                         "VxPersNotizArt, VxPersNotizBetreff, VxPersNotizDatum) VALUES "
+                         "(2, 1, 2, 'Anruf Meier', '2024-02-10')",
+                         "INSERT INTO VxPersNotiz (VxPersNotizId, VxPersNotizPersId, "
+                         "VxPersNotizArt, VxPersNotizBetreff, VxPersNotizDatum) VALUES "
+                         "(3, 2, 5, 'Anruf Schulz', '2024-01-10')"}));
+    TFrmVxMain *main = VxMainWindow::createActive();
+    QVERIFY(main);
+    m_forms << main;
+    auto *form = qobject_cast<TFrmVxPersNotizen *>(VxMainWindow::openFromMenu(main, "mnuNotizen"));
+    QVERIFY(form);
+    // All notes: an empty search.
+    form->edtBetreff->setFocus();
+    QTest::keyClick(form->edtBetreff, Qt::Key_F, Qt::ControlModifier);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F5);
+    CDbGrid *grid = form->grdPersNotizenUebersicht;
+    QTRY_COMPARE(grid->model()->rowCount(), 3);
+    VxClickGridCell(grid, 0, 0);
+    QCOMPARE(form->edtBetreff->text(), QStringLiteral("Brief Schulz"));
+    QVERIFY2(form->windowTitle().endsWith(QStringLiteral("Schulz, Bernd")),
+             qPrintable(form->windowTitle()));
+
+    VxClickGridTitle(grid, column);
+    QTRY_COMPARE(grid->model()->index(0, 2).data().toString(), QStringLiteral("Anruf Meier"));
+    QCOMPARE(grid->currentIndex().row(), 0);
+    QCOMPARE(form->edtBetreff->text(), QStringLiteral("Anruf Meier"));
+    QCOMPARE(form->cboPerson->currentText(), QStringLiteral("Meier, Anna"));
+    QVERIFY2(form->windowTitle().endsWith(QStringLiteral("Meier, Anna")),
+             qPrintable(form->windowTitle()));
+
+    VxMessageBoxAnswer none(QMessageBox::Ok);
+    VxClickSideBarCaption(form->sbrAktionen, QStringLiteral("Korrespondenz synchronisieren"));
+    QCOMPARE(none.texts(), QStringList());
+    QCOMPARE(m_app->count("SELECT COUNT(*) FROM VxPersNotiz WHERE VxPersNotizPersId = 1"), 2);
+    QCOMPARE(m_app->count("SELECT COUNT(*) FROM VxPersNotiz WHERE VxPersNotizPersId = 2"), 2);
+    QCOMPARE(m_app->count("SELECT COUNT(*) FROM VxPersNotizAnhang WHERE "
+                          "VxPersNotizAnhangPfad = 'meier.txt'"),
+             1);
 }
 
 void TestFrmVxPersNotizen::saysWhyNothingHappens_data()

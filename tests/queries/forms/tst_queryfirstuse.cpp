@@ -20,6 +20,7 @@
 #include "VxSessionCutter.h"
 #include "VxSideBarSteps.h"
 #include "VxTestAppDatabase.h"
+#include "persons/VxPerson.h"
 #include "persons/forms/TFrmVxPersNotizen.h"
 #include "persons/forms/TFrmVxPerson.h"
 #include "queries/QueriesSchema.h"
