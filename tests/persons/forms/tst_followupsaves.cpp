@@ -10,6 +10,7 @@
 #include "persons/VxBenutzerWVL.h"
 #include "table/CDbRunMark.h"
 
+#include <QKeyEvent>
 #include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QTest>
