@@ -245,11 +245,6 @@ public:
     // --- writing ---
     // Edit state: UPDATE; insert state: INSERT; otherwise: prepares the SELECT.
     void WriteRecord();
-    // Writes the blob and memo columns of the stored row that the key columns (names
-    // ";"-separated, values as an array) identify: one field with the value, or every blob
-    // field of the current row when fieldName is empty.
-    void WriteBlobs(const QString &keyNames, const QString &fieldName, const Variant &value,
-                    const Variant &keyValues);
     void DeleteSelectedRows();
     bool IsRecordModified() const;
     Variant GetOldFieldValue(const QString &fieldName) const;
@@ -300,8 +295,10 @@ public:
     // and whose record has gone since (Cancel keeps the outcome): settled first. True when it
     // is stored: the table is read again, so that it lists the stored row, and the command
     // writes only what is not there yet. Raises VxSaveOutcomeUnknownError while it cannot be
-    // told.
-    bool SettleEarlierWrite();
+    // told. One that can never be told (its mark gone) is forgotten, the table read again and
+    // then what shows its rows elsewhere (`showAgain`: a window's list built from them), and
+    // raised once in words of its own: the next command goes ahead.
+    bool SettleEarlierWrite(const std::function<void()> &showAgain = {});
     SavedOutcome SettleInsertedRow();
     // A record found stored by SettleUnknownOutcome, kept as stored instead of discarded: what
     // was typed since (in the record and the rows of its unit) is dropped and the record saved,
@@ -752,8 +749,20 @@ private:
     // write that follows writes only what was typed since (true: a deletion found done).
     bool settleBeforeWrite(int change);
     // The pending unknown write settled by its mark: true when stored; not stored (or no mark
-    // to read it by) forgets it; still unknown raises so.
-    bool unknownWriteStored();
+    // to read it by) forgets it; still unknown raises so. Where it can never be told (its mark
+    // gone) and no record holds it any more (unknownWriteLeft), it is forgotten instead
+    // (forgetWriteWhoseMarkIsGone).
+    bool unknownWriteStored(const std::function<void()> &showAgain = {});
+    // The record the pending write was for is no longer the one being edited: discarded while
+    // its outcome could not be told, or the write deleted it. Never inside a unit, whose
+    // rollback forgets the write.
+    bool unknownWriteLeft() const;
+    // A write whose outcome can never be read, met by a later command of the table: kept, it
+    // would refuse every command with the same message. Forgotten, with the rows read again
+    // (once the record being typed is saved or discarded), and raised once: why it cannot be
+    // told and how to check what is stored.
+    [[noreturn]] void forgetWriteWhoseMarkIsGone(bool deletion,
+                                                 const std::function<void()> &showAgain);
     // True when the record is a row the write sent.
     bool adoptSentValues(const CDbTableUnknownWrite &record);
     // Whether every row a stored write sent (the record's own and the other rows of its unit)
@@ -931,6 +940,11 @@ private:
     // What the save of unknown outcome sent (a unit's or a post's on its own) and the mark
     // that settles it; none where its transaction wrote no mark.
     std::unique_ptr<CDbTableUnknownWrite> m_unknownWrite;
+    // The record of that save is no longer being edited (unknownWriteLeft).
+    bool m_unknownWriteLeft = false;
+    // A write whose mark is gone was forgotten while a record was being typed: the rows are
+    // read again once that record is saved or discarded.
+    bool m_readAfterRecord = false;
     // That save was found stored: the record being inserted is stored (its next save writes
     // only what differs from what was sent), the unit's rollback ends through the commit's
     // steps, a cancel reads the stored rows again; a commit that writes nothing more says

@@ -225,6 +225,9 @@ void CDbTable::DoAfterPost()
     // again), and a post whose lost answer the database settled says so.
     const bool storedOnItsOwn = std::exchange(m_postStored, false);
     const QString settled = std::exchange(m_postSettled, QString());
+    // A write whose mark is gone was forgotten while this record was typed: the rows are read
+    // now, after the record's own work, so that they show what is stored.
+    const bool readAgain = std::exchange(m_readAfterRecord, false) && !m_inTransaction;
     m_storedInsert = false;
     m_reloadAfterCancel = false;
     try {
@@ -246,6 +249,8 @@ void CDbTable::DoAfterPost()
             });
             step([this] { AfterPostHook(); });
             step([this] { callListeners(EvAfterPost); });
+            if (readAgain)
+                step([this] { readStoredUnitAgain({this}, true); });
             if (first)
                 std::rethrow_exception(first);
         } else {
@@ -253,6 +258,8 @@ void CDbTable::DoAfterPost()
                 CurrentRecordChanged();
             AfterPostHook();
             callListeners(EvAfterPost);
+            if (readAgain)
+                readStoredUnitAgain({this}, true);
         }
     } catch (const VxStoredIncompleteError &) {
         throw;

@@ -51,6 +51,43 @@ QString withNotReadAgain(const QString &message)
     return message.left(reason) + u'\n' + NotReadAgainText + message.mid(reason);
 }
 
+// How the rows stand after a write whose outcome can never be read was forgotten.
+enum class RowsAfterForget { ReadAgain, NotRead, Typed };
+
+// Told once where a later command meets a write whose outcome can never be read (its mark
+// gone): that it cannot be told, and how the user checks what is stored. `reason`: why the rows
+// could not be read again.
+QString forgottenOutcomeText(bool deletion, RowsAfterForget rows, const QString &reason = {})
+{
+    const QString told =
+        QStringLiteral("Ob %1, lässt sich nicht mehr feststellen: die Kennzeichnung, an der das "
+                       "Programm das erkennt, ist nicht mehr vorhanden. ")
+            .arg(deletion ? QStringLiteral("der Datensatz beim vorigen Löschen gelöscht wurde")
+                          : QStringLiteral("die Änderungen beim vorigen Speichern gespeichert "
+                                           "wurden"));
+    const QString check = deletion ? QStringLiteral("ob er noch da ist")
+                                   : QStringLiteral("was davon gespeichert ist");
+    switch (rows) {
+    case RowsAfterForget::ReadAgain:
+        break;
+    case RowsAfterForget::NotRead:
+        return told +
+               QStringLiteral("Bitte prüfen Sie in den neu gelesenen Daten, %1, und wiederholen "
+                              "Sie Ihre Aktion, wenn sie noch nötig ist.\n")
+                   .arg(check) +
+               NotReadAgainText +
+               (reason.isEmpty() ? QString() : QStringLiteral("\nTechnischer Grund: ") + reason);
+    case RowsAfterForget::Typed:
+        return told + QStringLiteral("Ihre Eingaben sind erhalten: speichern Sie erneut. Danach, "
+                                     "oder wenn Sie die Änderungen verwerfen, werden die Daten "
+                                     "neu geladen: bitte prüfen Sie darin, %1.")
+                          .arg(check);
+    }
+    return told + QStringLiteral("Die Daten sind neu geladen: bitte prüfen Sie darin, %1, und "
+                                 "wiederholen Sie Ihre Aktion, wenn sie noch nötig ist.")
+                      .arg(check);
+}
+
 } // namespace
 
 // The row's key after the write: the primary key (a new row's from its sent values; none where
@@ -252,8 +289,39 @@ CDbRunMark::Unsettled CDbTable::WhyOutcomeUnknown() const
 void CDbTable::forgetUnknownWrite()
 {
     m_outcomeUnknown = false;
+    m_unknownWriteLeft = false;
     m_unknownWrite.reset();
     m_unknownPost.clear();
+}
+
+bool CDbTable::unknownWriteLeft() const
+{
+    return !m_inTransaction && (m_unknownWriteLeft || !IsEditing());
+}
+
+// Its fence has made sure that the write can no longer commit: the rows read now are what is
+// stored, for good.
+void CDbTable::forgetWriteWhoseMarkIsGone(bool deletion, const std::function<void()> &showAgain)
+{
+    forgetUnknownWrite();
+    qCInfo(lcSql) << "outcome of an earlier write of" << m_tableName
+                  << "never to be read (its mark is gone): forgotten";
+    if (IsEditing()) {
+        // What is typed stays: read with the rows, it would be lost.
+        m_readAfterRecord = true;
+        throw VxSaveOutcomeUnknownError(forgottenOutcomeText(deletion, RowsAfterForget::Typed));
+    }
+    try {
+        reloadAfterRefusedCommit({this});
+        if (showAgain)
+            showAgain();
+    } catch (const VxError &error) {
+        RunCleanup(QStringLiteral("noting %1 unread").arg(m_tableName),
+                   [this] { noteUnitUnread({this}); });
+        throw VxSaveOutcomeUnknownError(forgottenOutcomeText(deletion, RowsAfterForget::NotRead,
+                                                             NeutralReasonAfterStore(error)));
+    }
+    throw VxSaveOutcomeUnknownError(forgottenOutcomeText(deletion, RowsAfterForget::ReadAgain));
 }
 
 // The statements the stored save sent leave the caches of its unit, with the change-log
@@ -325,7 +393,7 @@ bool CDbTable::adoptSentValues(const CDbTableUnknownWrite &record)
     return adopted;
 }
 
-bool CDbTable::unknownWriteStored()
+bool CDbTable::unknownWriteStored(const std::function<void()> &showAgain)
 {
     if (!m_unknownWrite) {
         // No mark to settle it by (a server whose lost answers are not settled): written anew,
@@ -335,8 +403,11 @@ bool CDbTable::unknownWriteStored()
     }
     switch (settleUnknownWrite(*m_unknownWrite)) {
     case UnitReadBack::Unreadable: {
-        const QString told = UnsettledOutcomeText(Connection(), sentOnlyDeletions(*m_unknownWrite),
-                                                  whyUnreadable(*m_unknownWrite), true);
+        const bool deletion = sentOnlyDeletions(*m_unknownWrite);
+        const CDbRunMark::Unsettled why = whyUnreadable(*m_unknownWrite);
+        if (why == CDbRunMark::Unsettled::MarkGone && unknownWriteLeft())
+            forgetWriteWhoseMarkIsGone(deletion, showAgain);
+        const QString told = UnsettledOutcomeText(Connection(), deletion, why, true);
         throw VxSaveOutcomeUnknownError(told.isEmpty() ? StillUnknownText : told);
     }
     case UnitReadBack::NotStored:
@@ -422,11 +493,11 @@ bool CDbTable::sentRowStillHeld(const CDbTableUnknownWrite &record)
     return true;
 }
 
-bool CDbTable::SettleEarlierWrite()
+bool CDbTable::SettleEarlierWrite(const std::function<void()> &showAgain)
 {
     if (!m_outcomeUnknown || IsEditing() || m_inTransaction)
         return false;
-    if (!unknownWriteStored())
+    if (!unknownWriteStored(showAgain))
         return false;
     qCInfo(lcSql) << "unknown outcome of a write of" << m_tableName << "settled: stored";
     // Kept until the stored row is listed: a command refused here settles it again.

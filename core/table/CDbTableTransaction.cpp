@@ -518,6 +518,7 @@ void CDbTable::CommitTransaction()
             // Kept for the record: the next save, the discard or leaving it settles it. Without
             // a mark nothing can, and the next save writes it anew.
             m_outcomeUnknown = true;
+            m_unknownWriteLeft = false;
             m_unknownWrite.reset();
             const QString unsettled =
                 UnsettledOutcomeText(connection, deletion, whyUnreadable(*record), false);

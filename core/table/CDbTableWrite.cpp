@@ -423,8 +423,9 @@ void CDbTable::settleLostPost(int change, bool rowWritten, qint64 mark)
     }
     // Kept for the record: its next save, its discard or leaving it settles it. Without a mark
     // nothing can settle it, and the next save writes it anew. Settled by the program itself, it
-    // is told in the words of a unit's.
+    // is told in the words of a unit's. A deletion is held by no record (unknownWriteLeft).
     m_outcomeUnknown = true;
+    m_unknownWriteLeft = deletion;
     m_unknownWrite.reset();
     const QString unsettled =
         UnsettledOutcomeText(Connection(), deletion, whyUnreadable(*record), false);
@@ -773,24 +774,6 @@ void CDbTable::collectBlobKeys(QStringList &names, QVariantList &values) const
     }
 }
 
-void CDbTable::WriteBlobs(const QString &keyNames, const QString &fieldName, const Variant &value,
-                          const Variant &keyValues)
-{
-    BlobColumns columns;
-    if (!fieldName.isEmpty()) {
-        const CField *f = FindField(fieldName);
-        if (f && f->CanModify() && f->IsBlob())
-            columns.push_back({f, value, false, Var::null()});
-    } else {
-        for (int i = 0; i < FieldCount(); ++i) {
-            const CField *f = Field(i);
-            if (f->IsBlob() && f->CanModify() && !IsExtraColumn(*f))
-                columns.push_back({f, f->Value(), false, Var::null()});
-        }
-    }
-    writeBlobColumns(keyNames, columns, keyValues);
-}
-
 // One UPDATE of the given blob and memo columns of the row the key columns identify, where the
 // compared ones still hold the value their edit began with.
 void CDbTable::writeBlobColumns(const QString &keyNames, const BlobColumns &columns,
@@ -986,9 +969,11 @@ void CDbTable::Cancel()
     // the lost transaction still open there) is kept and settled before the next write.
     const bool outcomeGone = m_outcomeUnknown && !m_inTransaction &&
                              WhyOutcomeUnknown() == CDbRunMark::Unsettled::MarkGone;
-    // A record whose save was found stored after all: the stored row is shown again.
+    // A record whose save was found stored after all: the stored row is shown again. So are
+    // the stored rows where a write whose mark is gone was forgotten while it was typed.
+    const bool forgotten = std::exchange(m_readAfterRecord, false);
     const bool reload =
-        (std::exchange(m_reloadAfterCancel, false) || outcomeGone) && !m_inTransaction;
+        (std::exchange(m_reloadAfterCancel, false) || outcomeGone || forgotten) && !m_inTransaction;
     m_notReadAfterDiscard.clear();
     try {
         CClientDataSet::Cancel();
@@ -1002,6 +987,8 @@ void CDbTable::Cancel()
     m_storedInsert = false;
     if (outcomeGone)
         forgetUnknownWrite();
+    else if (m_outcomeUnknown && !m_inTransaction)
+        m_unknownWriteLeft = true; // settled before the table's next write, whatever its record
     if (reload)
         readUnitAgainAfterDiscard({this});
     // The rows shown are those of before the discard's reading failed: said so, and read again

@@ -24,6 +24,7 @@
 #include "print/CPrintDocument.h"
 #include "sql/CStmt.h"
 #include "sql/CStmtAttribute.h"
+#include "table/ReopenKeepingRows.h"
 #include "users/BsUser.h"
 
 #include <QFormLayout>
@@ -535,7 +536,7 @@ void TFrmVxBenutzerWVL::cmdWVLOffenInErledigtClick()
     CDbTable *doneDates = m_wvl->GetDoneDates();
     // A done date of an earlier click whose answer was lost is settled first: stored, the date
     // is done already and nothing is written a second time.
-    doneDates->SettleEarlierWrite();
+    doneDates->SettleEarlierWrite([this] { ReadListsAgain(); });
     if (findDoneDate(*doneDates, intOf(*open, ListWVLId),
                      open->FieldByName(ListDatum).AsDateTime().date())) {
         MoveListRow(open, DoneList());
@@ -571,7 +572,7 @@ void TFrmVxBenutzerWVL::cmdWVLErledigtZurueckClick()
     const int id = intOf(*done, ListWVLId);
     // A done date of an earlier "Erledigt" whose answer was lost is settled first: stored, it is
     // listed among the done dates and deleted here.
-    doneDates->SettleEarlierWrite();
+    doneDates->SettleEarlierWrite([this] { ReadListsAgain(); });
     WriteThen(
         [&] {
             try {
@@ -582,6 +583,14 @@ void TFrmVxBenutzerWVL::cmdWVLErledigtZurueckClick()
             }
         },
         [&] { MoveListRow(done, OpenList()); });
+}
+
+// The lists are built from the follow-ups and their done dates as read (AfterOpen): read again,
+// they show what the database holds.
+void TFrmVxBenutzerWVL::ReadListsAgain()
+{
+    if (m_wvl->Active() && !m_wvl->IsEditing() && !m_wvl->QueryMode())
+        ReopenKeepingRows(*m_wvl);
 }
 
 void TFrmVxBenutzerWVL::MoveListRow(CDbTable *source, CDbTable *target)

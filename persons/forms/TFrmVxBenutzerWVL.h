@@ -116,6 +116,7 @@ private:
     void BindLists(bool bind);
     CDbTable *ActiveList() const;
     bool LocateFollowUp(int id);
+    void ReadListsAgain();
 
     std::unique_ptr<VxBenutzerWVL> m_wvl;
     std::unique_ptr<BsUser> m_users;

@@ -154,7 +154,6 @@ private slots:
     void rowDeletedByAnotherUser();
     void blobRoundTrip_data() { VxTestDatabases::addRows(); }
     void blobRoundTrip();
-    void blobKeyArgumentsChecked();
     void failingStatementTrace_data();
     void failingStatementTrace();
     void traceTime_data();
@@ -411,29 +410,14 @@ void TestCDbTableSql::blobRoundTrip()
 
     // A blob written for a row that is gone fails loudly instead of losing the contents, with
     // the row's own conflict, as an UPDATE of its other columns gives it.
+    QVERIFY(app.exec({"DELETE FROM TstKunde WHERE KdId = 7"}));
     fresh->Edit();
-    fresh->FieldByName("KdAnlage").SetValue(bytes);
-    const QString message =
-        errorOf([&] { fresh->WriteBlobs("KdId", "KdAnlage", bytes, QVariantList{99}); });
+    fresh->FieldByName("KdAnlage").SetValue(reversed);
+    const QString message = errorOf([&] { fresh->Post(); });
     QVERIFY2(message.startsWith(QStringLiteral("Der Datensatz wurde inzwischen von einem anderen "
                                                "Benutzer geändert oder gelöscht.")),
              qPrintable(message));
     fresh->Cancel();
-}
-
-void TestCDbTableSql::blobKeyArgumentsChecked()
-{
-    VxTestAppDatabase app(VxTestDatabases::SQLite, {testSchema()});
-    auto t = openKunde();
-    appendKunde(*t, 1, "Meier");
-    QCOMPARE(errorOf([&] {
-                 t->WriteBlobs("KdId;KdName", "KdAnlage", QByteArray("x"), QVariantList{1});
-             }),
-             QStringLiteral("CDbTable.writeBlobs - Anzahl der Argumente stimmt nicht überein"));
-    // No key names or no key array: nothing is written.
-    t->WriteBlobs(QString(), "KdAnlage", QByteArray("x"), QVariantList{1});
-    t->WriteBlobs("KdId", "KdAnlage", QByteArray("x"), 1);
-    QVERIFY(app.value("SELECT KdAnlage FROM TstKunde").isNull());
 }
 
 void TestCDbTableSql::failingStatementTrace_data()

@@ -24,9 +24,12 @@
 #include "TFrmVxMain.h"
 #include "VxFormFixture.h"
 #include "VxMainWindow.h"
+#include "VxScopedEnv.h"
 #include "VxSessionCutter.h"
+#include "VxTestConnection.h"
 #include "persons/forms/TFrmVxBenutzerWVL.h"
 #include "persons/forms/TFrmVxPerson.h"
+#include "table/CDbRunMark.h"
 #include "table/CDbTableInstanceMgr.h"
 
 #include <QApplication>
@@ -164,6 +167,36 @@ inline void arm(VxSessionCutter &cutter, Cut cut, const QByteArray &statement, i
         cutter.dropAnswerTo("COMMIT");
         break;
     }
+}
+
+// Another adviser's connection, to the private server itself (`server`: its socket), past the
+// relay: it reads what is stored also while the relay refuses the program's sessions.
+inline QSqlDatabase otherAdviserPastRelay(const VxTestDb &db, const QByteArray &server)
+{
+    VxScopedEnv direct;
+    direct.set("VX_TEST_MYSQL_SOCKET", server);
+    return db.openSecondConnection(QStringLiteral("other"));
+}
+
+// Another adviser's login removes the row that marks the program's run `run`, as it does once
+// the run has not been seen for longer than the keep time: whether a write of the run whose
+// answer was lost is stored can never be read any more. Past the relay, on the private server
+// itself (`server`: its socket), which the relay may be refusing to the program.
+inline bool removeRunMark(const VxTestDb &db, const QByteArray &server, const QString &run)
+{
+    VxScopedEnv direct;
+    direct.set("VX_TEST_MYSQL_SOCKET", server);
+    VxTestConnection otherLogin(db);
+    if (!otherLogin.exec({QStringLiteral("UPDATE BsRunMark SET BsRunMarkTime = NOW() - INTERVAL "
+                                         "%1 DAY WHERE BsRunMarkRun = '%2'")
+                              .arg(CDbRunMark::KeptDays + 1)
+                              .arg(run)}))
+        return false;
+    CDbRunMark::Begin(otherLogin.connection(), otherLogin.driver());
+    return otherLogin
+               .value(QStringLiteral("SELECT COUNT(*) FROM BsRunMark WHERE BsRunMarkRun = ?"),
+                      {run})
+               .toInt() == 0;
 }
 
 // The window and the fixture of a test; closeWindow() is the test's cleanup().

@@ -7,6 +7,7 @@
 #include "VxSqlTestHelpers.h"
 #include "persons/FollowUpSchema.h"
 #include "persons/VxBenutzerWVL.h"
+#include "table/CDbRunMark.h"
 
 #include <QAbstractItemView>
 #include <QDebug>
@@ -30,6 +31,8 @@ private slots:
     void followUpStoredWhoseWorkAfterThePostFails();
     void followUpChangedAfterAnUnknownOutcome_data();
     void followUpChangedAfterAnUnknownOutcome();
+    void listDeedsGoOnAfterAnOutcomeWhoseMarkIsGone_data();
+    void listDeedsGoOnAfterAnOutcomeWhoseMarkIsGone();
 };
 
 namespace {
@@ -519,6 +522,124 @@ void TestFollowUpLists::followUpChangedAfterAnUnknownOutcome()
     told = save();
     QVERIFY2(told.isEmpty(), qPrintable(told.join(QStringLiteral("\n---\n"))));
     QCOMPARE(stored("SELECT COUNT(*) FROM VxBenutzerWVL").toInt(), 1);
+}
+
+void TestFollowUpLists::listDeedsGoOnAfterAnOutcomeWhoseMarkIsGone_data()
+{
+    QTest::addColumn<ListAction>("action");
+    QTest::addColumn<QByteArray>("statement"); // the deed's, whose COMMIT loses its answer
+    QTest::addColumn<QStringList>("stored");   // after the deed: the follow-ups, open or done
+    QTest::addColumn<ListAction>("next");
+    QTest::addColumn<QStringList>("storedAtEnd");
+    if (!VxTestDatabases::availableKinds().contains(VxTestDatabases::MariaDB))
+        QSKIP("needs MariaDB");
+    QTest::newRow("Erledigt, then als Offen kennzeichnen")
+        << ListAction::Done << QByteArray("INSERT INTO VxBenutzerWVLErl")
+        << QStringList{"erledigt Anruf", "offen Brief"} << ListAction::OpenAgain
+        << QStringList{"offen Anruf", "offen Brief"};
+    QTest::newRow("als Offen kennzeichnen, then Erledigt")
+        << ListAction::OpenAgain << QByteArray("DELETE FROM VxBenutzerWVLErl")
+        << QStringList{"offen Anruf", "offen Brief"} << ListAction::Done
+        << QStringList{"erledigt Anruf", "offen Brief"};
+    QTest::newRow("Löschen, then Löschen")
+        << ListAction::Delete << QByteArray("DELETE FROM VxBenutzerWVL\r\n")
+        << QStringList{"offen Brief"} << ListAction::Delete << QStringList{};
+}
+
+// "Erledigt", "als Offen kennzeichnen" or "Löschen" with the COMMIT's answer lost while the
+// server is away (the deed stored); meanwhile another adviser's login removes the mark of the
+// program's run. Back, the same deed is told once that the earlier one's outcome can no longer
+// be read, and the lists, read again, show what is stored. The next deed goes through as any.
+void TestFollowUpLists::listDeedsGoOnAfterAnOutcomeWhoseMarkIsGone()
+{
+    QFETCH(ListAction, action);
+    QFETCH(QByteArray, statement);
+    QFETCH(QStringList, stored);
+    QFETCH(ListAction, next);
+    QFETCH(QStringList, storedAtEnd);
+    const QByteArray server = VxTestDb::mariaDbSocket().toLocal8Bit();
+    VxSessionCutter cutter;
+    VxScopedEnv env;
+    cutter.connectTestsHere(env);
+    const auto closeFirst = onMariaDb(true);
+    QStringList rows{"INSERT INTO VxBenutzerWVL (VxBenutzerWVLId, VxBenutzerWVLUserId, "
+                     "VxBenutzerWVLDatumVon, VxBenutzerWVLIntervallId, VxBenutzerWVLBetreff) "
+                     "VALUES (1, 7, '2024-01-15', 1, 'Anruf'), (2, 7, '2024-02-15', 1, 'Brief')"};
+    if (action == ListAction::OpenAgain)
+        rows << "INSERT INTO VxBenutzerWVLErl (VxBenutzerWVLErlId, VxBenutzerWVLErlWVLId, "
+                "VxBenutzerWVLErlDatum) VALUES (1, 1, '2024-01-15')";
+    QVERIFY(m_app->exec(rows));
+    QSqlDatabase other = otherAdviserPastRelay(m_app->testDb(), server);
+    QVERIFY(m_main = VxMainWindow::createActive());
+    auto *form =
+        qobject_cast<TFrmVxBenutzerWVL *>(VxMainWindow::openFromMenu(m_main, "mnuWiedervorlagen"));
+    QVERIFY(form);
+    form->edtBetreff->setFocus();
+    key(Qt::Key_F, Qt::ControlModifier);
+    key(Qt::Key_F5);
+    const QString run = CDbRunMark::Of(m_app->connection())->Run();
+    // The follow-ups as the database holds them, and as the lists show them.
+    const auto held = [&other] {
+        return VxQueryRows(other, "SELECT CONCAT(IF(EXISTS (SELECT 1 FROM VxBenutzerWVLErl "
+                                  "WHERE VxBenutzerWVLErlWVLId = VxBenutzerWVLId), 'erledigt ', "
+                                  "'offen '), VxBenutzerWVLBetreff) FROM VxBenutzerWVL ORDER BY 1");
+    };
+    const auto shown = [form] {
+        QStringList listed;
+        for (CDbTable *list : {form->OpenList(), form->DoneList()})
+            for (int row = 0; row < list->RecordCount(); ++row)
+                listed << (list == form->DoneList() ? QStringLiteral("erledigt ")
+                                                    : QStringLiteral("offen ")) +
+                              list->RecordValue(row, list->FieldIndex(QStringLiteral("Betreff")))
+                                  .toString();
+        listed.sort();
+        return listed;
+    };
+    // The boxes the deed shows, "Löschen"'s question ("Ja") aside.
+    const auto deed = [&](ListAction what) {
+        switch (what) {
+        case ListAction::Done:
+            return clickOnListPage(m_main, form, 0, form->cmdWVLOffenInErledigt);
+        case ListAction::OpenAgain:
+            return clickOnListPage(m_main, form, 1, form->cmdWVLErledigtZurueck);
+        case ListAction::Delete:
+            break;
+        }
+        backFromBox(m_main, form->edtBetreff);
+        VxMessageBoxAnswer box({QMessageBox::Yes, QMessageBox::Ok});
+        QTest::mouseClick(m_main->tbtnDelete, Qt::LeftButton);
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+        QStringList told = box.texts();
+        if (!told.isEmpty() && told.first().endsWith(CDbToolButton::DeleteQuestion))
+            told.removeFirst();
+        return told;
+    };
+    QCOMPARE(shown(), held());
+
+    arm(cutter, Cut::CommitAnswer, statement);
+    cutter.refuseSessionsAfterCut();
+    QStringList told = deed(action);
+    QCOMPARE(cutter.cuts(), 1);
+    QVERIFY2(told.size() == 1 && told.first().contains(QStringLiteral("nicht feststellen")),
+             qPrintable(told.join(QStringLiteral("\n---\n"))));
+    QVERIFY(removeRunMark(m_app->testDb(), server, run));
+    cutter.refuseSessions(false);
+    cutter.disarm();
+    QCOMPARE(held(), stored);
+
+    told = deed(action);
+    QVERIFY2(told.size() == 1 &&
+                 told.first().contains(QStringLiteral("lässt sich nicht mehr feststellen")) &&
+                 told.first().contains(QStringLiteral("Die Daten sind neu geladen")),
+             qPrintable(told.join(QStringLiteral("\n---\n"))));
+    QCOMPARE(held(), stored);
+    QCOMPARE(shown(), stored);
+
+    told = deed(next);
+    QVERIFY2(told.isEmpty(), qPrintable(told.join(QStringLiteral("\n---\n"))));
+    QCOMPARE(held(), storedAtEnd);
+    QCOMPARE(shown(), storedAtEnd);
 }
 
 VX_APPLICATION_TEST_MAIN(TestFollowUpLists)

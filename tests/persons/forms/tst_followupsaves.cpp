@@ -5,7 +5,6 @@
 #include "VxApplicationTestMain.h"
 #include "VxScopedEnv.h"
 #include "VxSqlTestHelpers.h"
-#include "VxTestConnection.h"
 #include "persons/FollowUpSchema.h"
 #include "persons/VxBenutzerWVL.h"
 #include "table/CDbRunMark.h"
@@ -64,6 +63,7 @@ private slots:
     void followUpWhoseInsertIsCutKeepsTheInput();
     void followUpSavedOnceWhenItsSessionIsLost_data();
     void followUpSavedOnceWhenItsSessionIsLost();
+    void saveWhoseMarkIsGoneForgottenAtTheDiscard_data();
     void saveWhoseMarkIsGoneForgottenAtTheDiscard();
     void numberDrawnThroughConflictsKeepsTheWindowDrawn();
 };
@@ -301,26 +301,32 @@ void TestFollowUpSaves::followUpSavedOnceWhenItsSessionIsLost()
     QCOMPARE(logRows(), logged ? 1 : 0);
 }
 
+void TestFollowUpSaves::saveWhoseMarkIsGoneForgottenAtTheDiscard_data()
+{
+    QTest::addColumn<bool>("discardedWhileAway");
+    if (!VxTestDatabases::availableKinds().contains(VxTestDatabases::MariaDB))
+        QSKIP("needs MariaDB");
+    QTest::newRow("discarded once the mark is gone") << false;
+    QTest::newRow("discarded while the server is away") << true;
+}
+
 // A new follow-up "F2-eins" saved with the COMMIT's answer lost while the server is away;
 // meanwhile another adviser's login removes the mark of the program's run, not seen for longer
 // than the keep time. Back, "Speichern" says that whether it is stored can never be told and
 // asks to discard and check the data read again. "Abbruch", "Nein": the list shows the stored
-// "F2-eins", and the next new follow-up is saved as any, without that message.
+// "F2-eins", and the next new follow-up is saved as any, without that message. Discarded while
+// the server is still away ("möglicherweise schon gespeichert"), the next new follow-up's
+// "Speichern" is told once that the earlier save's outcome can no longer be read, its input
+// kept; saved again, it is stored, and the list, read again, shows both.
 void TestFollowUpSaves::saveWhoseMarkIsGoneForgottenAtTheDiscard()
 {
-    if (!VxTestDatabases::availableKinds().contains(VxTestDatabases::MariaDB))
-        QSKIP("needs MariaDB");
+    QFETCH(bool, discardedWhileAway);
     const QByteArray server = VxTestDb::mariaDbSocket().toLocal8Bit();
     VxSessionCutter cutter;
     VxScopedEnv env;
     cutter.connectTestsHere(env);
     const auto closeFirst = onMariaDb(false);
-    QSqlDatabase other;
-    {
-        VxScopedEnv direct;
-        direct.set("VX_TEST_MYSQL_SOCKET", server);
-        other = m_app->testDb().openSecondConnection(QStringLiteral("other"));
-    }
+    QSqlDatabase other = otherAdviserPastRelay(m_app->testDb(), server);
     QVERIFY(m_main = VxMainWindow::createActive());
     auto *form =
         qobject_cast<TFrmVxBenutzerWVL *>(VxMainWindow::openFromMenu(m_main, "mnuWiedervorlagen"));
@@ -367,33 +373,43 @@ void TestFollowUpSaves::saveWhoseMarkIsGoneForgottenAtTheDiscard()
     QCOMPARE(cutter.cuts(), 1);
     QVERIFY2(told.size() == 1 && told.first().contains(QStringLiteral("nicht feststellen")),
              qPrintable(told.join(QStringLiteral("\n---\n"))));
-    QVERIFY(VxExecAll(other, {QStringLiteral("UPDATE BsRunMark SET BsRunMarkTime = NOW() - "
-                                             "INTERVAL %1 DAY WHERE BsRunMarkRun = '%2'")
-                                  .arg(CDbRunMark::KeptDays + 1)
-                                  .arg(run)}));
-    {
-        VxScopedEnv direct;
-        direct.set("VX_TEST_MYSQL_SOCKET", server);
-        VxTestConnection otherLogin(m_app->testDb());
-        CDbRunMark::Begin(otherLogin.connection(), otherLogin.driver());
+    const auto discard = [&] {
+        return press([this] { QTest::mouseClick(m_main->tbtnCancel, Qt::LeftButton); },
+                     {QMessageBox::No, QMessageBox::Ok});
+    };
+    if (discardedWhileAway) {
+        QCOMPARE(discard(), QStringList{DbSaveQuestion + u'\n' + DbMayBeStoredNote});
+        QCOMPARE(table.State(), CDataSetState::Browse);
     }
+    QVERIFY(removeRunMark(m_app->testDb(), server, run));
     cutter.refuseSessions(false);
     cutter.disarm();
     QCOMPARE(stored(), QStringList{"F2-eins"});
 
-    told = save();
-    QVERIFY2(told.size() == 1 && told.first().contains(QStringLiteral("nicht mehr feststellen")) &&
-                 told.first().contains(QStringLiteral("Bitte verwerfen Sie die Änderungen")),
-             qPrintable(told.join(QStringLiteral("\n---\n"))));
-    QCOMPARE(table.State(), CDataSetState::Insert);
-    told = press([this] { QTest::mouseClick(m_main->tbtnCancel, Qt::LeftButton); },
-                 {QMessageBox::No, QMessageBox::Ok});
-    QCOMPARE(told, QStringList{DbSaveQuestion + u'\n' + DbMayBeStoredMarkGoneNote});
-    QCOMPARE(table.State(), CDataSetState::Browse);
-    QCOMPARE(listed(), QStringList{"F2-eins"});
+    if (!discardedWhileAway) {
+        told = save();
+        QVERIFY2(told.size() == 1 &&
+                     told.first().contains(QStringLiteral("nicht mehr feststellen")) &&
+                     told.first().contains(QStringLiteral("Bitte verwerfen Sie die Änderungen")),
+                 qPrintable(told.join(QStringLiteral("\n---\n"))));
+        QCOMPARE(table.State(), CDataSetState::Insert);
+        QCOMPARE(discard(), QStringList{DbSaveQuestion + u'\n' + DbMayBeStoredMarkGoneNote});
+        QCOMPARE(table.State(), CDataSetState::Browse);
+        QCOMPARE(listed(), QStringList{"F2-eins"});
+    }
 
     typeNew("F2-zwei");
     QVERIFY(!QTest::currentTestFailed());
+    if (discardedWhileAway) {
+        told = save();
+        QVERIFY2(told.size() == 1 &&
+                     told.first().contains(QStringLiteral("lässt sich nicht mehr feststellen")) &&
+                     told.first().contains(QStringLiteral("Ihre Eingaben sind erhalten")),
+                 qPrintable(told.join(QStringLiteral("\n---\n"))));
+        QCOMPARE(table.State(), CDataSetState::Insert);
+        QCOMPARE(form->edtBetreff->text(), QStringLiteral("F2-zwei"));
+        QCOMPARE(stored(), QStringList{"F2-eins"});
+    }
     told = save();
     QVERIFY2(told.isEmpty(), qPrintable(told.join(QStringLiteral("\n---\n"))));
     QCOMPARE(table.State(), CDataSetState::Browse);
