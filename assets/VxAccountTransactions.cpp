@@ -17,7 +17,11 @@
 #include <QSet>
 
 #include <algorithm>
+#include <limits>
+#include <numeric>
+#include <set>
 #include <utility>
+#include <vector>
 
 using VxAccountGeneration::Txn;
 
@@ -318,9 +322,47 @@ void VxAccountTxnTable::ApplyRun(const VxAccountGeneration::RunResult &result, i
     for (const Txn &row : result.added)
         batch.Insert(QVariantList{ownerKey} + values(row));
     batch.Write();
-    // Outside a cached transaction the rows are read again in their order of date and key.
-    if (!InTransaction() && (!result.added.isEmpty() || !result.deleted.isEmpty()))
+    // Outside a cached transaction the rows take their order of date and key where they are:
+    // the batch has placed them as the server holds them now, and a reading of a long plan
+    // costs a round trip for nothing. Rows not loaded before are read.
+    if (!InTransaction() && (!result.added.isEmpty() || !result.deleted.isEmpty()) &&
+        !ArrangeAsRead())
         Reopen();
+}
+
+// The rows of a plan by date and key, in either direction, as they are read: each row's day
+// worked out once rather than in every comparison, which a long plan's rows would feel.
+void VxAccountTxnTable::ArrangeRowsBy(const Variant &fields, bool descending)
+{
+    const QVariantList names = Var::isArray(fields) ? fields.toList() : QVariantList{fields};
+    const int date = FieldIndex(m_columns.date);
+    const int id = FieldIndex(m_columns.id);
+    if (names.size() != 2 ||
+        names.at(0).toString().compare(m_columns.date, Qt::CaseInsensitive) != 0 ||
+        names.at(1).toString().compare(m_columns.id, Qt::CaseInsensitive) != 0 || date < 0 ||
+        id < 0 || Field(date)->FieldKind() != CFieldKind::Data ||
+        Field(id)->FieldKind() != CFieldKind::Data) {
+        CDbTable::ArrangeRowsBy(fields, descending);
+        return;
+    }
+    const QVariantList dates = ColumnValues(date, true);
+    const QVariantList ids = ColumnValues(id, true);
+    // A row without a date comes first, as the empty value of its field sorts.
+    std::vector<std::pair<qint64, qint64>> keys;
+    keys.reserve(size_t(dates.size()));
+    for (qsizetype i = 0; i < dates.size(); ++i) {
+        const QDate day = VxAccountDate(dates.at(i));
+        const Variant key = ids.at(i);
+        keys.emplace_back(day.isValid() ? day.toJulianDay() : std::numeric_limits<qint64>::min(),
+                          Var::isNullOrEmpty(key) ? std::numeric_limits<qint64>::min()
+                                                  : Var::toInt64(key));
+    }
+    std::vector<qsizetype> order(keys.size());
+    std::iota(order.begin(), order.end(), qsizetype(0));
+    std::stable_sort(order.begin(), order.end(), [&keys, descending](qsizetype a, qsizetype b) {
+        return descending ? keys[size_t(b)] < keys[size_t(a)] : keys[size_t(a)] < keys[size_t(b)];
+    });
+    ArrangeRows(order);
 }
 
 void VxAccountTxnTable::AfterInsertHook()
@@ -458,10 +500,14 @@ RunAccountGeneration(VxPersAssetBasis &asset, VxAccountTxnOwner &owner, VxAccoun
     input.rows = txns.ReadRows();
     input.today = Clock::Today();
     Gen::RunResult result = Gen::Run(input, rules);
+    // The years of the savings and of the interest together: each run of consecutive years is
+    // read and written once.
     const auto markYears = [&] {
-        const int person = asset.GetHolderPersonId();
+        std::set<int> years;
         for (const Gen::YearSpan &span : std::as_const(result.taxYears))
-            asset.MarkTaxYears(person, span.first, span.last);
+            for (int year = span.first; year > 0 && year <= span.last; ++year)
+                years.insert(year);
+        asset.MarkTaxYears(asset.GetHolderPersonId(), years);
     };
     const bool rowsChange =
         !result.deleted.isEmpty() || !result.added.isEmpty() || !result.changed.isEmpty();
@@ -488,14 +534,23 @@ RunAccountGeneration(VxPersAssetBasis &asset, VxAccountTxnOwner &owner, VxAccoun
     try {
         if (rowsChange)
             txns.ApplyRun(result, FieldInt(asset, columns.key));
+        // The next dates are the run's own values, as its rows are: written as a row the
+        // program generates, without the hooks of an edit (the asset's follow-up and the
+        // completion of its years belong to the user's save; the run marks its years below).
         if (datesChange) {
-            asset.Edit();
-            if (result.nextSavingsChanged)
-                asset.FieldByName(columns.nextSavings).SetValue(dateValue(result.plan.nextSavings));
-            if (result.nextInterestChanged)
-                asset.FieldByName(columns.nextInterest)
-                    .SetValue(dateValue(result.plan.nextInterest));
-            asset.Post();
+            QStringList dateColumns;
+            QVariantList dates;
+            if (result.nextSavingsChanged) {
+                dateColumns << columns.nextSavings;
+                dates << dateValue(result.plan.nextSavings);
+            }
+            if (result.nextInterestChanged) {
+                dateColumns << columns.nextInterest;
+                dates << dateValue(result.plan.nextInterest);
+            }
+            CDbRowBatch batch(asset);
+            batch.Update(asset.GetBookmark(), dateColumns, dates);
+            batch.Write();
         }
         // The income-tax years of the new rows are written in the same commit.
         markYears();

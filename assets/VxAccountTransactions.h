@@ -109,6 +109,7 @@ public:
     void ApplyRun(const VxAccountGeneration::RunResult &result, int ownerKey);
 
 protected:
+    void ArrangeRowsBy(const Variant &fields, bool descending) override;
     void AfterInsertHook() override;
     void BeforeInsertHook() override;
     void BeforeEditHook() override;

@@ -282,7 +282,7 @@ Money VxPersAccountAsset::GetDepositSum()
     if (id <= 0)
         return sum;
     const VxAccountTxnColumns &c = TransactionColumns();
-    VxPreparedRead::Run(
+    VxPreparedRead::RunMade(
         c.table + QStringLiteral(".DepositSum"),
         [&c] {
             auto stmt = std::make_unique<CStmt>(StmtKind::Select);
@@ -296,18 +296,21 @@ Money VxPersAccountAsset::GetDepositSum()
             total->AddItem(StmtItemKind::CloseBracket, QString());
             VxPreparedRead::AddCondition(*stmt, t1, c.owner, QStringLiteral("="),
                                          QStringLiteral("Val_") + c.owner, VxPreparedRead::Arg(0));
-            // Interest (4, 7) and kind 3 are no deposits.
+            // Interest (4, 7) and kind 3 are no deposits; the kinds are values of the call, so
+            // that the statement is one of made values.
             stmt->AddAttribute(c.kind, true)->AddItem(StmtItemKind::Column, t1, c.kind);
             const QString kinds = QStringLiteral("Val_") + c.kind;
             CStmtAttribute *list = stmt->AddAttribute(kinds, true);
             list->AddItem(StmtItemKind::OpenBracket, QString());
-            list->AddItem(StmtItemKind::Literal, QString(), Variant(QVariantList{4, 7, 3}));
+            list->AddItem(StmtItemKind::Literal, QString(),
+                          Variant(QVariantList{VxPreparedRead::Arg(1), VxPreparedRead::Arg(2),
+                                               VxPreparedRead::Arg(3)}));
             list->AddItem(StmtItemKind::CloseBracket, QString());
             stmt->AddCondition(c.kind, QStringLiteral("NOT IN"), kinds);
             stmt->AddGroup(c.owner);
             return stmt;
         },
-        {id}, [&](const QSqlQuery &row) { sum = Var::toMoney(row.value(1)); });
+        {id, 4, 7, 3}, [&](const QSqlQuery &row) { sum = Var::toMoney(row.value(1)); });
     return sum;
 }
 

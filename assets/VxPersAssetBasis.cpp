@@ -3,6 +3,7 @@
 #include "CSqlConnection.h"
 #include "FormatSettings.h"
 #include "VxCleanupGuard.h"
+#include "app/CAppManager.h"
 #include "assets/VxPersAssetsLQ.h"
 #include "persons/AssessmentSchema.h"
 #include "persons/FollowUpSchema.h"
@@ -13,6 +14,7 @@
 #include "persons/VxParam.h"
 #include "persons/VxPreparedRead.h"
 #include "sql/CStmt.h"
+#include "table/CDbRowBatch.h"
 #include "table/CDbServerTransaction.h"
 #include "table/CNumberCounter.h"
 
@@ -65,47 +67,56 @@ std::unique_ptr<CStmt> adviserStatement()
     return stmt;
 }
 
-// A relation is stored once, from either side: the persons related to argument 0 in the role
-// argument 1, read from the side of PersId1 (own = PersId1, other = PersId2, role Typ2) or of
-// PersId2.
-std::unique_ptr<CStmt> relatedStatement(bool fromFirst)
+// A relation is stored once, from either side: the relations of argument 0 to a person in the
+// role argument 1, from the side of PersId1 (the other is PersId2 in role Typ2) or of PersId2
+// (the other PersId1 in role Typ1), read with one statement.
+std::unique_ptr<CStmt> spousesStatement()
 {
     using namespace PersonsSchema;
-    const QString own = fromFirst ? PersBezPersId1 : PersBezPersId2;
-    const QString other = fromFirst ? PersBezPersId2 : PersBezPersId1;
-    const QString role = fromFirst ? PersBezTyp2 : PersBezTyp1;
     auto stmt = std::make_unique<CStmt>(StmtKind::Select);
     stmt->SetTable(PersBezTable, PersBezTable);
-    VxPreparedRead::AddColumn(*stmt, other, PersBezTable);
-    stmt->AddAttribute(own, true)->AddItem(StmtItemKind::Column, PersBezTable, own);
-    stmt->AddAttribute(role, true)->AddItem(StmtItemKind::Column, PersBezTable, role);
-    stmt->SetLiteral(QStringLiteral("Val_PersId"), VxPreparedRead::Arg(0));
-    stmt->AddCondition(own, QStringLiteral("="), QStringLiteral("Val_PersId"));
-    stmt->SetLiteral(QStringLiteral("Val_BezTyp"), VxPreparedRead::Arg(1));
-    stmt->AddCondition(role, QStringLiteral("="), QStringLiteral("Val_BezTyp"));
-    stmt->AddSort(other);
+    VxPreparedRead::AddColumn(*stmt, PersBezPersId1, PersBezTable);
+    VxPreparedRead::AddColumn(*stmt, PersBezPersId2, PersBezTable);
+    for (const QString &role : {PersBezTyp1, PersBezTyp2})
+        stmt->AddAttribute(role, true)->AddItem(StmtItemKind::Column, PersBezTable, role);
+    const auto side = [&](const QString &own, const QString &role, const QString &suffix) {
+        stmt->AddCondition(QString(), QString(), QString(), StmtCondKind::Open);
+        stmt->SetLiteral(QStringLiteral("Val_PersId") + suffix, VxPreparedRead::Arg(0));
+        stmt->AddCondition(own, QStringLiteral("="), QStringLiteral("Val_PersId") + suffix);
+        stmt->SetLiteral(QStringLiteral("Val_BezTyp") + suffix, VxPreparedRead::Arg(1));
+        stmt->AddCondition(role, QStringLiteral("="), QStringLiteral("Val_BezTyp") + suffix);
+        stmt->AddCondition(QString(), QString(), QString(), StmtCondKind::Close);
+    };
+    side(PersBezPersId1, PersBezTyp2, QStringLiteral("1"));
+    stmt->AddCondition(QString(), QString(), QString(), StmtCondKind::Or);
+    side(PersBezPersId2, PersBezTyp1, QStringLiteral("2"));
     return stmt;
 }
 
-// The spouses of a person: the persons related to it in the spouse role (PrmBezTypEhe). Without
+// The spouses of a person: the persons related to it in the spouse role (PrmBezTypEhe), those
+// it is related to from its own side first, each side in the order of the spouses' ids. Without
 // a spouse role the person has none.
-QList<int> spousesOf(int personId)
+QList<int> spousesOf(int personId, int spouseRole)
 {
     QList<int> spouses;
-    const int spouseRole = GetParamInt(QStringLiteral("PrmBezTypEhe"));
     if (spouseRole <= 0)
         return spouses;
-    const auto collect = [&](const QSqlQuery &query) {
-        const int spouse = query.value(0).toInt();
+    QList<int> fromOwnSide;
+    QList<int> fromTheirs;
+    VxPreparedRead::RunMade(QStringLiteral("VxPersAssetBasis.Spouses"), spousesStatement,
+                            {personId, spouseRole}, [&](const QSqlQuery &query) {
+                                const int first = query.value(0).toInt();
+                                const int second = query.value(1).toInt();
+                                if (first == personId)
+                                    fromOwnSide << second;
+                                else
+                                    fromTheirs << first;
+                            });
+    std::sort(fromOwnSide.begin(), fromOwnSide.end());
+    std::sort(fromTheirs.begin(), fromTheirs.end());
+    for (int spouse : fromOwnSide + fromTheirs)
         if (spouse > 0 && spouse != personId && !spouses.contains(spouse))
             spouses << spouse;
-    };
-    VxPreparedRead::Run(
-        QStringLiteral("VxPersAssetBasis.SpousesFrom1"), [] { return relatedStatement(true); },
-        {personId, spouseRole}, collect);
-    VxPreparedRead::Run(
-        QStringLiteral("VxPersAssetBasis.SpousesFrom2"), [] { return relatedStatement(false); },
-        {personId, spouseRole}, collect);
     return spouses;
 }
 
@@ -142,16 +153,16 @@ struct YearAssessments
 YearAssessments assessmentsOfYears(int personId, int firstYear, int lastYear)
 {
     YearAssessments assessments;
-    VxPreparedRead::Run(QStringLiteral("VxPersAssetBasis.AssessmentsOfYears"),
-                        assessmentYearsStatement, {personId, firstYear, lastYear},
-                        [&](const QSqlQuery &row) {
-                            const int year = row.value(0).toInt();
-                            const int id = row.value(1).toInt();
-                            if (!assessments.byYear.contains(year))
-                                assessments.byYear.insert(year, id);
-                            if (row.value(2).toInt() == 1)
-                                assessments.changed.insert(id);
-                        });
+    VxPreparedRead::RunMade(QStringLiteral("VxPersAssetBasis.AssessmentsOfYears"),
+                            assessmentYearsStatement, {personId, firstYear, lastYear},
+                            [&](const QSqlQuery &row) {
+                                const int year = row.value(0).toInt();
+                                const int id = row.value(1).toInt();
+                                if (!assessments.byYear.contains(year))
+                                    assessments.byYear.insert(year, id);
+                                if (row.value(2).toInt() == 1)
+                                    assessments.changed.insert(id);
+                            });
     return assessments;
 }
 
@@ -359,8 +370,15 @@ void VxPersAssetBasis::ensureTaxYears(int personId, const QList<int> &years, boo
 {
     const auto [first, last] = std::minmax_element(years.begin(), years.end());
     const YearAssessments own = assessmentsOfYears(personId, *first, *last);
+    // Both parameters with one read: the years of a plan cost round trips enough.
+    const QString jointly = QStringLiteral("PrmEStPartner");
+    const QString spouseRole = QStringLiteral("PrmBezTypEhe");
+    const QHash<QString, Variant> params =
+        GetParamValues({jointly, spouseRole}, GetAppManager()->GetUserId());
     const QList<int> spouses =
-        GetParamBool(QStringLiteral("PrmEStPartner")) ? spousesOf(personId) : QList<int>();
+        ParamValueToBool(params.value(jointly)).value_or(false)
+            ? spousesOf(personId, ParamValueToInt(params.value(spouseRole)).value_or(0))
+            : QList<int>();
     QList<YearAssessments> theirs;
     for (int spouse : spouses)
         theirs << assessmentsOfYears(spouse, *first, *last);
@@ -370,78 +388,107 @@ void VxPersAssetBasis::ensureTaxYears(int personId, const QList<int> &years, boo
     // person joins it instead of getting a second one. A spouse with an assessment of its own
     // in that year keeps it. What an interrupted run left out (a year, a link) is completed by
     // the next run over the year.
-    for (; next < years.size(); ++next) {
-        const int year = years.at(next);
+    std::vector<TaxYearWrite> writes;
+    for (qsizetype i = next; i < years.size(); ++i) {
+        const int year = years.at(i);
         int assessment = own.of(year);
         bool changed = own.changed.contains(assessment);
-        for (qsizetype i = 0; assessment <= 0 && i < theirs.size(); ++i) {
-            assessment = theirs[i].of(year);
-            changed = theirs[i].changed.contains(assessment);
+        for (qsizetype s = 0; assessment <= 0 && s < theirs.size(); ++s) {
+            assessment = theirs[s].of(year);
+            changed = theirs[s].changed.contains(assessment);
         }
         QList<int> unlinked;
         if (own.of(year) <= 0)
             unlinked << personId;
-        for (qsizetype i = 0; i < spouses.size(); ++i)
-            if (theirs[i].of(year) <= 0)
-                unlinked << spouses[i];
+        for (qsizetype s = 0; s < spouses.size(); ++s)
+            if (theirs[s].of(year) <= 0)
+                unlinked << spouses[s];
         const bool mark = (markChanged || !unlinked.isEmpty()) && !changed;
         if (assessment > 0 && unlinked.isEmpty() && !mark)
             continue;
-        writeTaxYear(year, assessment, unlinked);
+        writes.push_back({i, year, assessment, mark, unlinked});
     }
+    // Inside a unit of its caller (a generation with the rows of the years) the years go
+    // together, a few statements for all of them: the caller's unit holds them all or none.
+    if (Connection() && Connection()->InTransaction()) {
+        writeTaxYears(writes);
+        next = years.size();
+        return;
+    }
+    for (const TaxYearWrite &write : writes) {
+        next = write.index;
+        CDbServerTransaction unit(*Connection(), Driver());
+        writeTaxYears({write});
+        unit.Commit();
+        if (TaxYearWritten)
+            TaxYearWritten(write.year, -1);
+    }
+    next = years.size();
 }
 
-// The year as one unit: the assessment (created, else marked changed) and its links to the
-// persons given, all or nothing.
-void VxPersAssetBasis::writeTaxYear(int year, int assessmentId, const QList<int> &unlinked)
+// The years as written together: the existing assessments that are to be marked changed with
+// one statement, the new ones with their keys from one draw, and the links of the persons given
+// with theirs, in the unit open on the connection.
+void VxPersAssetBasis::writeTaxYears(const std::vector<TaxYearWrite> &writes)
 {
-    CDbServerTransaction unit(*Connection(), Driver());
-    const int id = assessmentId > 0 ? assessmentId : GetNextNumber(VeranlTable, false);
+    if (writes.empty())
+        return;
     std::unique_ptr<CDbTable> assessments = CDbTable::CreateForTable(VeranlTable, true, true);
     assessments->SelectAllColumns();
-    assessments->Stmt()->SetLiteral(QStringLiteral("Val_VeranlId"), id);
-    assessments->Stmt()->AddCondition(VeranlId, QStringLiteral("="),
-                                      QStringLiteral("Val_VeranlId"));
-    assessments->Reopen();
-    if (assessments->IsEmpty()) {
-        assessments->Append();
-        assessments->FieldByName(VeranlId).SetValue(id);
-        assessments->FieldByName(VeranlGeaendert).SetValue(1);
-        assessments->FieldByName(VeranlJahr).SetValue(year);
-        assessments->FieldByName(VeranlVPGekuerzt).SetValue(0);
-        assessments->FieldByName(VeranlAutoBerech).SetValue(1);
-        // The other flags of a new assessment keep their defaults.
-        assessments->FieldByName(VeranlKapPersSatz).SetValue(0);
-        assessments->FieldByName(VeranlKinderFB).SetValue(0);
-        assessments->Post();
-    } else if (FieldInt(*assessments, VeranlGeaendert) != 1) {
-        assessments->Edit();
-        assessments->FieldByName(VeranlGeaendert).SetValue(1);
-        assessments->Post();
+    CMadeValues toMark;
+    for (const TaxYearWrite &write : writes)
+        if (write.assessment > 0 && write.mark)
+            toMark.append(write.assessment);
+    // The new rows need no read: the columns come from the catalogue.
+    if (toMark.isEmpty()) {
+        assessments->LoadFieldDefs();
+    } else {
+        assessments->Stmt()->SetMadeList(QStringLiteral("Val_Marked"), toMark);
+        assessments->Stmt()->AddCondition(VeranlId, QStringLiteral("IN"),
+                                          QStringLiteral("Val_Marked"));
+        assessments->Reopen();
     }
-    if (TaxYearWritten)
-        TaxYearWritten(year, 0);
+    CDbRowBatch batch(*assessments);
+    QVariantList marked;
+    QList<CBookmark> markedRows;
+    for (assessments->First(); !assessments->Eof(); assessments->Next()) {
+        if (FieldInt(*assessments, VeranlGeaendert) == 1)
+            continue;
+        marked << FieldInt(*assessments, VeranlId);
+        markedRows << assessments->GetBookmark();
+    }
+    if (!marked.isEmpty())
+        batch.UpdateWhere({{VeranlId, QStringLiteral("IN"), Variant(marked)}}, {VeranlGeaendert},
+                          {1}, markedRows);
+    // The other flags of a new assessment keep their defaults.
+    batch.SetInsertColumns({VeranlGeaendert, VeranlJahr, VeranlVPGekuerzt, VeranlAutoBerech,
+                            VeranlKapPersSatz, VeranlKinderFB});
+    for (const TaxYearWrite &write : writes)
+        if (write.assessment <= 0)
+            batch.Insert({1, write.year, 0, 1, 0, 0});
+    batch.Write();
+    QList<int> ids;
+    qsizetype nextNew = 0;
+    for (const TaxYearWrite &write : writes) {
+        ids << (write.assessment > 0 ? write.assessment
+                                     : int(Var::toInt64(batch.InsertedKeys().at(nextNew++))));
+        if (TaxYearWritten)
+            TaxYearWritten(write.year, 0);
+    }
 
     std::unique_ptr<CDbTable> links = CDbTable::CreateForTable(PersVeranlTable, true, true);
     links->SelectAllColumns();
-    links->Stmt()->SetLiteral(QStringLiteral("Val_VeranlId"), id);
-    links->Stmt()->AddCondition(PersVeranlVeranlId, QStringLiteral("="),
-                                QStringLiteral("Val_VeranlId"));
-    links->Reopen();
-    for (int person : unlinked) {
-        if (links->Locate(PersVeranlPersId, person))
-            continue;
-        links->Append();
-        links->FieldByName(PersVeranlId).SetValue(GetNextNumber(PersVeranlTable, false));
-        links->FieldByName(PersVeranlVeranlId).SetValue(id);
-        links->FieldByName(PersVeranlPersId).SetValue(person);
-        links->Post();
-        if (TaxYearWritten)
-            TaxYearWritten(year, person);
-    }
-    unit.Commit();
+    links->LoadFieldDefs();
+    CDbRowBatch linkBatch(*links);
+    linkBatch.SetInsertColumns({PersVeranlVeranlId, PersVeranlPersId});
+    for (size_t w = 0; w < writes.size(); ++w)
+        for (int person : writes[w].unlinked)
+            linkBatch.Insert({ids.at(qsizetype(w)), person});
+    linkBatch.Write();
     if (TaxYearWritten)
-        TaxYearWritten(year, -1);
+        for (const TaxYearWrite &write : writes)
+            for (int person : write.unlinked)
+                TaxYearWritten(write.year, person);
 }
 
 // ---- cash flows and expiry follow-up ----

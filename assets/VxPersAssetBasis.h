@@ -17,6 +17,7 @@
 #include <memory>
 #include <set>
 #include <utility>
+#include <vector>
 
 class VxPersAssetsLQ;
 
@@ -55,7 +56,7 @@ using VxTaxPositions = std::bitset<256>;
 //  - owns the asset's cash-flow list (GetCashFlowList).
 //
 // The parameters PrmEstAutoGen, PrmWVLVertragEnde and PrmWVLVertragDays are read once, when
-// the object is created; PrmEStPartner when years are created.
+// the object is created; PrmEStPartner and PrmBezTypEhe, together, when years are created.
 class VxPersAssetBasis : public CDbTable, public VxPersonAsset, public VxExpiryFollowUpSource
 {
 public:
@@ -260,7 +261,17 @@ private:
 
     int taxPersonOfLoadedRow();
     void ensureTaxYears(int personId, const QList<int> &years, bool markChanged, qsizetype &next);
-    void writeTaxYear(int year, int assessmentId, const QList<int> &unlinked);
+    // What a year needs written: its assessment (0: a new one) and whether it is to be marked
+    // changed, and the persons to link to it; `index` is the year's place in the list asked for.
+    struct TaxYearWrite
+    {
+        qsizetype index = 0;
+        int year = 0;
+        int assessment = 0;
+        bool mark = false;
+        QList<int> unlinked;
+    };
+    void writeTaxYears(const std::vector<TaxYearWrite> &writes);
     CDbTable *currentExpiryFollowUp();
     void deleteCurrentExpiryFollowUp();
     std::unique_ptr<CDbTable> openExpiryFollowUpsOf(const Variant &assetId);

@@ -32,7 +32,7 @@ bool is(const CField &field, const QString &column)
 std::optional<Money> readCurrentBalance(int depositId)
 {
     std::optional<Money> balance;
-    VxPreparedRead::Run(
+    VxPreparedRead::RunMade(
         QStringLiteral("VxPersBankanlage.CurrentBalance"),
         [] {
             auto stmt = std::make_unique<CStmt>(StmtKind::Select);

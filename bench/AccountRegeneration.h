@@ -36,7 +36,7 @@ struct Regeneration
 {
     qint64 bestNs = std::numeric_limits<qint64>::max();
     int statements = 0; // besides the rows' INSERTs
-    int rowInserts = 0;
+    int rowInserts = 0; // the INSERTs of the rows, several rows each
 };
 
 // Sets the plan's dates back on the opened asset and posts: the generation runs again.
@@ -82,10 +82,10 @@ inline void regenerationGoals(const QString &prefix, const QString &label, const
     const Regeneration ten = measureRegeneration(plan, 10, rounds);
     const Regeneration forty = measureRegeneration(plan, 40, rounds);
     out() << label << ": regeneration of every generated row\n"
-          << "  10 years: " << ten.bestNs / 1e6 << " ms, " << ten.rowInserts << " rows, "
-          << ten.statements << " statements besides their INSERTs\n"
-          << "  40 years: " << forty.bestNs / 1e6 << " ms, " << forty.rowInserts << " rows, "
-          << forty.statements << " statements besides their INSERTs" << Qt::endl;
+          << "  10 years: " << ten.bestNs / 1e6 << " ms, " << ten.rowInserts
+          << " INSERTs of the rows, " << ten.statements << " statements besides them\n"
+          << "  40 years: " << forty.bestNs / 1e6 << " ms, " << forty.rowInserts
+          << " INSERTs of the rows, " << forty.statements << " statements besides them" << Qt::endl;
     const QString name = label.toLower();
     ratioGoal(prefix + QStringLiteral("regeneration-40-vs-10-years-") + name, forty.bestNs,
               ten.bestNs, 4.4);

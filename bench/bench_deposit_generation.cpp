@@ -5,29 +5,36 @@
 // with one prepared INSERT each in one server transaction, as the run commits them (goal: at most 3
 // times). Then every generated row of a deposit with 10 and with 40 years booked anew
 // (AccountRegeneration.h: 40 years at most 4.4 times 10; no statement besides the rows' INSERTs
-// grows with the rows). SQLite always; MariaDB too when VX_TEST_MYSQL_SOCKET names a running
-// server.
+// grows with the rows). On MariaDB, over a link of 20 ms per answer: "Speichern" of a new
+// deposit in the deposit form whose savings plan books 30 years costs at most 10 round trips
+// more than the same save of a deposit that books nothing (the times straight to the server
+// beside it). SQLite always; MariaDB too when VX_TEST_MYSQL_SOCKET names a running server.
 //
 //   bench_deposit_generation [rounds]     (default 3)
 #include "AccountRegeneration.h"
 #include "BenchSupport.h"
 #include "CSqlConnection.h"
 #include "Clock.h"
+#include "RoundTrips.h"
 #include "assets/AssetsSchema.h"
 #include "assets/DepositsSchema.h"
 #include "assets/SecuritiesSchema.h"
 #include "assets/VxPersBankanlagen.h"
+#include "assets/forms/TFrmVxPersBankanlage.h"
 #include "persons/AssessmentSchema.h"
 #include "persons/CurrencySchema.h"
 #include "persons/FollowUpSchema.h"
 #include "persons/MasterDataSchema.h"
 #include "persons/ParamSchema.h"
 #include "persons/PersonsSchema.h"
+#include "persons/VxBenutzerWVL.h"
 #include "persons/VxPersKto.h"
+#include "persons/VxPerson.h"
 #include "persons/VxWaehrungen.h"
 #include "sql/CStmt.h"
 #include "sql/CoreSchema.h"
 
+#include <QApplication>
 #include <QTemporaryDir>
 
 #include <limits>
@@ -183,6 +190,112 @@ qint64 rawInsert(QSqlDatabase db, int depositId, bool mariaDb)
     return t.nsecsElapsed();
 }
 
+// "Speichern" of a new deposit in the deposit form ("Bankanlagen") of a new person: the account
+// with its savings plan of 100.00 a month from January `years` before today and yearly interest at
+// 3 %, entered as the adviser does ("Neu", the fields, a rate row) and saved; the plan books
+// its rows at the save. Without `generates` the same deposit books nothing. The save's time,
+// and through a relay (MariaDB) its commands.
+struct FormSave
+{
+    Bench::Trips trips;
+    int rows = 0;
+};
+
+void enterDeposit(TFrmVxPersBankanlage &form, int years, bool generates)
+{
+    VxPersBankanlageKto &account = *form.DepositAccountTable();
+    VxPersBankanlage &deposit = *form.DepositTable();
+    const QDate start(Today.year() - years, 1, 1);
+    account.Insert();
+    account.FieldByName(PersonsSchema::PersKtoNr).SetValue(QStringLiteral("SP-%1").arg(years));
+    deposit.FieldByName(AnlArt).SetValue(ArtSparplan);
+    deposit.FieldByName(AnlWhrg).SetValue(1);
+    deposit.FieldByName(AnlGenUmsaetze).SetValue(generates ? 1 : 0);
+    deposit.FieldByName(AnlSparbetrag).SetValue(Var::fromMoney(Money::fromInt(100)));
+    deposit.FieldByName(AnlSparIntervall).SetValue(2);
+    deposit.FieldByName(AnlSpardatum).SetValue(start);
+    deposit.FieldByName(AnlSparTag).SetValue(1);
+    deposit.FieldByName(AnlZinsdatum).SetValue(QDate(start.year(), 12, 31));
+    deposit.FieldByName(AnlZinszhlg).SetValue(MasterDataSchema::IntervallJaehrlich);
+    deposit.FieldByName(AnlZinsTag).SetValue(31);
+    VxPersBankanlageKond &rates = *form.RateTable();
+    rates.Append();
+    rates.FieldByName(KondVon).SetValue(start);
+    rates.FieldByName(KondSatz).SetValue(3.0);
+}
+
+int g_nextPerson = 100;
+
+FormSave saveDeposit(QSqlDatabase db, int years, bool generates, Bench::RelayedConnection *relay,
+                     int plans = 1)
+{
+    // A person of its own, whose income-tax years the plan's rows create.
+    const int person = g_nextPerson++;
+    QSqlQuery q(db);
+    check(q.exec(QStringLiteral("INSERT INTO VxPerson (VxPersonId, VxPersonName) VALUES (%1, "
+                                "'Sparer')")
+                     .arg(person)),
+          q);
+    TFrmVxPersBankanlage form;
+    form.SetRightsApplied(true);
+    form.ShowForm();
+    form.ShowPersonContracts(person);
+    FormSave save;
+    for (int plan = 0; plan < plans; ++plan) {
+        enterDeposit(form, years, generates);
+        VxPersBankanlageKto &account = *form.DepositAccountTable();
+        const auto post = [&] { account.Post(); };
+        if (relay) {
+            save.trips = relay->measure(post);
+        } else {
+            QElapsedTimer t;
+            t.start();
+            post();
+            save.trips.ns = t.nsecsElapsed();
+        }
+        save.rows = rowCount(db, form.DepositTable()->GetId());
+    }
+    return save;
+}
+
+// Over a link of 20 ms per answer (MariaDB), "Speichern" of a deposit whose plan books 30 years
+// costs at most `SaveTripsBeyond` round trips more than the same save of a deposit that books
+// nothing, the first save in a window just opened each; a second plan saved in the same window
+// and the times straight to the server are printed beside it.
+constexpr int Latency = 20;
+constexpr int SaveTripsBeyond = 10;
+
+void formSaveGoals(QSqlDatabase db)
+{
+    FormSave plain;
+    FormSave thirty;
+    FormSave second;
+    {
+        Bench::RelayedConnection relay(Latency);
+        plain = saveDeposit(db, 30, false, &relay);
+    }
+    {
+        Bench::RelayedConnection relay(Latency);
+        thirty = saveDeposit(db, 30, true, &relay);
+    }
+    {
+        Bench::RelayedConnection relay(Latency);
+        second = saveDeposit(db, 30, true, &relay, 2);
+    }
+    const FormSave straight = saveDeposit(db, 30, true, nullptr);
+    const FormSave straightPlain = saveDeposit(db, 30, false, nullptr);
+    out() << "MariaDB: \"Speichern\" of a new deposit in the deposit form\n"
+          << "  booking nothing: " << plain.trips.text(Latency) << ", straight "
+          << straightPlain.trips.ns / 1e6 << " ms\n"
+          << "  booking 30 years (" << thirty.rows << " rows): " << thirty.trips.text(Latency)
+          << ", straight " << straight.trips.ns / 1e6 << " ms\n"
+          << "  a second plan of 30 years in the same window: " << second.trips.text(Latency)
+          << Qt::endl;
+    Bench::goal(QStringLiteral("form-save-30-years-round-trips-beyond-plain-mariadb"),
+                thirty.trips.roundTrips() - plain.trips.roundTrips(), QStringLiteral("round trips"),
+                SaveTripsBeyond);
+}
+
 void run(const QString &label, bool mariaDb, int rounds)
 {
     QSqlDatabase db = GetAppManager()->Connection()->Database();
@@ -225,13 +338,17 @@ void run(const QString &label, bool mariaDb, int rounds)
         .firstSavings = [](int years) { return QDate(Today.year() - years, 1, 1); },
         .firstInterest = [](int years) { return QDate(Today.year() - years, 1, 31); }};
     Bench::regenerationGoals(QString(), label, plan, rounds);
+    if (mariaDb)
+        formSaveGoals(db);
 }
 
 } // namespace
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
     const int rounds = argc > 1 ? std::max(1, QString::fromLocal8Bit(argv[1]).toInt()) : 3;
     QTemporaryDir home;
     qputenv("XDG_CONFIG_HOME", home.filePath(QStringLiteral("config")).toLocal8Bit());
@@ -247,6 +364,9 @@ int main(int argc, char **argv)
         RegisterCurrencyTableClasses();
         RegisterPersKtoTableClasses();
         RegisterDepositsData();
+        // The deposit form's person list and the expiry follow-ups of its saves.
+        RegisterPersonTableClasses();
+        RegisterFollowUpTableClasses();
         run(label, mariaDb, rounds);
     });
 }

@@ -10,7 +10,8 @@
 // shown with the adviser's due follow-ups) under 3 s. Over a link of 20 ms per answer (on
 // MariaDB, in the grown office): the start from "OK" in at most 80 round trips (the commands the
 // program sends that wait for an answer) and under 2 s, a person opened from the person form's
-// list in at most 20 round trips, a changed field of the person saved in at most 10.
+// list in at most 20 round trips, a changed field of the person saved in at most 10, a new
+// person with an address and a phone saved in at most 20.
 //
 //   bench_grown_office_forms [rounds]   (default 3)
 #include "GrownOffice.h"
@@ -58,6 +59,7 @@ constexpr int StartTrips = 80;
 constexpr double StartOverLinkMs = 2000.0;
 constexpr int OpenTrips = 20;
 constexpr int SaveTrips = 10;
+constexpr int NewPersonSaveTrips = 20;
 
 struct Timings
 {
@@ -321,6 +323,64 @@ void showPersonForm(TFrmVxPerson &form)
     QCoreApplication::processEvents();
 }
 
+// A new person as the adviser enters it in the person form: "Neu", the name and first name, the
+// street, post code and city of the standard address and the phone typed into the form's
+// fields (each written into the record as its field is left), then "Speichern". The commands of
+// the entering and of the save apart, and the save's time straight to the server.
+struct NewPerson
+{
+    Bench::Trips entered;
+    Bench::Trips saved;
+    qint64 straightNs = 0;
+};
+
+void enterNewPerson(CClientDataSet &persons, int number)
+{
+    persons.Insert();
+    const auto type = [&](const QString &column, const QString &text) {
+        persons.FieldByName(column).SetValue(text);
+    };
+    type(QStringLiteral("VxPersonName"), QStringLiteral("Neumann"));
+    type(QStringLiteral("VxPersonVorname"), QStringLiteral("Nora %1").arg(number));
+    type(QStringLiteral("VxPersAdrStrasse"), QStringLiteral("Lindenweg %1").arg(number));
+    type(QStringLiteral("VxPersAdrPLZ"), QStringLiteral("50667"));
+    type(QStringLiteral("VxPersAdrOrt"), QStringLiteral("Köln"));
+    type(QStringLiteral("VxPersKommTelefon"), QStringLiteral("0221 %1").arg(100000 + number));
+}
+
+// The rows of the new persons go again, so that the kept office stays as built.
+void removeNewPersons(int persons)
+{
+    GrownOffice::removeAbove(QStringLiteral("VxPersKomm"), QStringLiteral("VxPersKommId"), 0);
+    GrownOffice::removeAbove(QStringLiteral("VxPersAdr"), QStringLiteral("VxPersAdrId"), persons);
+    GrownOffice::removeAbove(QStringLiteral("VxPerson"), QStringLiteral("VxPersonId"), persons);
+}
+
+NewPerson measureNewPerson(int persons)
+{
+    NewPerson measured;
+    {
+        Bench::RelayedConnection relay(Latency);
+        TFrmVxPerson form;
+        showPersonForm(form);
+        CClientDataSet &list = *form.PersonTable();
+        measured.entered = relay.measure([&] { enterNewPerson(list, 1); });
+        measured.saved = relay.measure([&] { list.Post(); });
+    }
+    {
+        TFrmVxPerson form;
+        showPersonForm(form);
+        CClientDataSet &list = *form.PersonTable();
+        enterNewPerson(list, 2);
+        QElapsedTimer t;
+        t.start();
+        list.Post();
+        measured.straightNs = t.nsecsElapsed();
+    }
+    removeNewPersons(persons);
+    return measured;
+}
+
 // Over a link that costs `Latency` per answer (RoundTrips.h), on MariaDB: a person opened from
 // the person form's list of all persons (the row chosen, the person's sub-tables read), and a
 // changed field of the person saved in a person window just opened on a new session (the
@@ -371,6 +431,15 @@ void measureRoundTrips(int persons)
           << "  a later save in the window: " << laterSave.text(Latency) << Qt::endl;
     Bench::tripsGoal(QStringLiteral("person-open-round-trips"), open, Latency, OpenTrips);
     Bench::tripsGoal(QStringLiteral("person-save-round-trips"), firstSave, Latency, SaveTrips);
+
+    const NewPerson added = measureNewPerson(persons);
+    out() << "  a new person with an address and a phone entered (\"Neu\" and the fields): "
+          << added.entered.text(Latency) << Qt::endl
+          << "  from \"Neu\" to saved: " << added.entered.roundTrips() + added.saved.roundTrips()
+          << " round trips, " << (added.entered.ns + added.saved.ns) / 1e6 << " ms at " << Latency
+          << " ms; the save straight to the server " << added.straightNs / 1e6 << " ms" << Qt::endl;
+    Bench::tripsGoal(QStringLiteral("new-person-save-round-trips"), added.saved, Latency,
+                     NewPersonSaveTrips);
 }
 
 // "Alle Personen": seven columns of the persons' data base, no condition.

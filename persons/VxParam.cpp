@@ -421,6 +421,71 @@ Variant GetParamValue(const QString &name, int userId)
     return result;
 }
 
+QHash<QString, Variant> GetParamValues(const QStringList &names, int userId)
+{
+    // One statement for all of them, built once per count of names; each name takes the
+    // user's own row where there is one, else its first global row, as GetParamValue does.
+    QHash<QString, Variant> values;
+    QHash<QString, bool> own;
+    for (const QString &name : names)
+        values.insert(name, Var::null());
+    if (names.isEmpty())
+        return values;
+    const auto build = [count = names.size()] {
+        auto stmt = std::make_unique<CStmt>(StmtKind::Select);
+        stmt->SetTable(ParamTable, ParamTable);
+        for (const QString &column : {ParamName, ParamMitarbId, ParamWert})
+            stmt->AddAttribute(column)->AddItem(StmtItemKind::Column, ParamTable, column);
+        QVariantList list;
+        for (qsizetype i = 0; i < count; ++i)
+            list << QVariant(VxPreparedRead::Arg(int(i) + 1));
+        CStmtAttribute *listed = stmt->AddAttribute(ValName, true);
+        listed->AddItem(StmtItemKind::OpenBracket, QString());
+        listed->AddItem(StmtItemKind::Literal, QString(), Variant(list));
+        listed->AddItem(StmtItemKind::CloseBracket, QString());
+        stmt->SetLiteral(ValUserId, VxPreparedRead::Arg(0));
+        stmt->AddCondition(ParamName, QStringLiteral("IN"), ValName);
+        stmt->AddCondition(QString(), QString(), QString(), StmtCondKind::And);
+        stmt->AddCondition(QString(), QString(), QString(), StmtCondKind::Open);
+        stmt->AddCondition(ParamMitarbId, QStringLiteral("="), ValUserId);
+        stmt->AddCondition(QString(), QString(), QString(), StmtCondKind::Or);
+        stmt->AddCondition(ParamMitarbId, QString(), QString(), StmtCondKind::IsNull);
+        stmt->AddCondition(QString(), QString(), QString(), StmtCondKind::Close);
+        return stmt;
+    };
+    const auto take = [&](const QSqlQuery &row) {
+        // Columns: name, user, value. The server may compare names without regard to case.
+        const QString stored = row.value(0).toString();
+        for (const QString &name : names) {
+            if (name.compare(stored, Qt::CaseInsensitive) != 0 || own.value(name))
+                continue;
+            const QVariant user = row.value(1);
+            const bool isOwn = !user.isNull() && user.toLongLong() == userId;
+            if (isOwn || Var::isNull(values.value(name))) {
+                const QVariant value = row.value(2);
+                values[name] = value.isNull() ? Variant(QString()) : Variant(value.toString());
+                own[name] = isOwn;
+            }
+        }
+    };
+    const QString key = QStringLiteral("VxParam.ReadValues.%1").arg(names.size());
+    bool allNames = true;
+    for (const QString &name : names)
+        allNames = allNames && CMadeValue::IsName(name);
+    if (allNames) {
+        CMadeValues made{userId};
+        for (const QString &name : names)
+            made.append(CMadeValue::Name(name));
+        VxPreparedRead::RunMade(key, build, made, take);
+    } else {
+        QVariantList bound{userId};
+        for (const QString &name : names)
+            bound << name;
+        VxPreparedRead::Run(key, build, bound, take);
+    }
+    return values;
+}
+
 bool ParamValueIsSet(const Variant &value)
 {
     return !Var::isNullOrEmpty(value) && !(Var::isText(value) && value.toString().isEmpty());

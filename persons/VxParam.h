@@ -5,6 +5,7 @@
 
 #include <QDate>
 #include <QHash>
+#include <QStringList>
 
 #include <memory>
 #include <optional>
@@ -100,6 +101,10 @@ Variant CheckedParamValue(const Variant &value, int type);
 // matches, else the value text ("" for a row without value). Read fresh on every call, through
 // a statement prepared once per connection.
 Variant GetParamValue(const QString &name, int userId);
+
+// The values of several parameters for the user, by the names asked, each as GetParamValue
+// answers it, read together with one statement: for a rule that depends on several at once.
+QHash<QString, Variant> GetParamValues(const QStringList &names, int userId);
 
 // Typed reads of a parameter for the logged-in user. A parameter counts as set when its value is
 // neither Null nor empty text and, as this program decides, converts to the type asked for: a

@@ -80,6 +80,21 @@ int CDbRowBatch::DeleteWhere(const QList<CDbRowCondition> &conditions, const QLi
     return int(m_ops.size()) - 1;
 }
 
+int CDbRowBatch::UpdateWhere(const QList<CDbRowCondition> &conditions, const QStringList &columns,
+                             const QVariantList &values, const QList<CBookmark> &rows)
+{
+    Op op;
+    op.change = DbRowChange::Updated;
+    op.where = true;
+    op.conditions = conditions;
+    for (const QString &column : columns)
+        op.fields.push_back(fieldIndex(column));
+    op.values = values;
+    op.rows = rows;
+    m_ops.push_back(std::move(op));
+    return int(m_ops.size()) - 1;
+}
+
 bool CDbRowBatch::IsEmpty() const
 {
     return m_ops.empty();
@@ -183,19 +198,65 @@ void CDbRowBatch::Write()
                     rows[i].values[size_t(keyField)] = Variant(next++);
         }
         std::vector<CDbRowChange> logged;
+        // New rows written now go several to a statement: the rows of a long plan would cost
+        // a round trip each otherwise. Those that leave out the same columns (a Null leaves its
+        // column to the server's default) go together; their keys are drawn already, so their
+        // order among each other does not matter. Inside a cached transaction each row keeps
+        // its entry.
+        std::vector<CDbTable::WriteRecipe> inserts;
+        const auto flushInserts = [&] {
+            std::vector<bool> written(inserts.size(), false);
+            for (size_t i = 0; i < inserts.size(); ++i) {
+                if (written[i])
+                    continue;
+                const std::vector<int> columns = inserts[i].columns;
+                std::vector<CDbTable::WriteRecipe> alike;
+                for (size_t j = i; j < inserts.size(); ++j)
+                    if (!written[j] && inserts[j].columns == columns) {
+                        alike.push_back(std::move(inserts[j]));
+                        written[j] = true;
+                    }
+                t.insertRows(alike);
+            }
+            inserts.clear();
+        };
         for (size_t i = 0; i < m_ops.size(); ++i) {
             const Op &op = m_ops[i];
             const Row &row = rows[i];
+            if (!inserts.empty() && op.change != DbRowChange::Inserted)
+                flushInserts();
             if (op.where) {
-                CStmt stmt(StmtKind::Delete);
+                CStmt stmt(op.change == DbRowChange::Updated ? StmtKind::Update : StmtKind::Delete);
                 stmt.SetTable(t.m_tableName);
+                for (size_t c = 0; c < op.fields.size(); ++c) {
+                    const QString &name = t.Field(op.fields[c])->FieldName();
+                    stmt.AddAttribute(name)->AddItem(StmtItemKind::Column, QString(), name);
+                    Variant value = op.values.value(qsizetype(c));
+                    roundToColumn(*t.Field(op.fields[c]), value);
+                    stmt.SetLiteral(ValPrefix + name, value);
+                    stmt.AddSetPair(name, ValPrefix + name);
+                }
                 for (qsizetype c = 0; c < op.conditions.size(); ++c) {
                     const CDbRowCondition &condition = op.conditions[c];
                     const QString value = ValPrefix + QString::number(c);
                     if (!stmt.FindAttribute(condition.column))
                         stmt.AddAttribute(condition.column)
                             ->AddItem(StmtItemKind::Column, QString(), condition.column);
-                    stmt.SetLiteral(value, condition.value);
+                    if (Var::isArray(condition.value)) {
+                        // A list of keys, for "IN".
+                        CMadeValues keys;
+                        for (const QVariant &key : condition.value.toList()) {
+                            const std::optional<CMadeValue> made = CMadeValue::Key(key);
+                            if (!made)
+                                throw VxError(QStringLiteral("Die Liste der Bedingung auf „%1“ "
+                                                             "nimmt nur ganze Zahlen.")
+                                                  .arg(condition.column));
+                            keys.append(*made);
+                        }
+                        stmt.SetMadeList(value, keys);
+                    } else {
+                        stmt.SetLiteral(value, condition.value);
+                    }
                     if (c > 0)
                         stmt.AddCondition(QString(), QString(), QString(), StmtCondKind::And);
                     stmt.AddCondition(condition.column, condition.op, value);
@@ -203,7 +264,7 @@ void CDbRowBatch::Write()
                 t.writeBound(stmt.GetBoundSql());
                 if (logField >= 0)
                     for (int storage : row.storage)
-                        logged.push_back({t.StoredValue(storage, logField), DbRowChange::Deleted});
+                        logged.push_back({t.StoredValue(storage, logField), op.change});
                 continue;
             }
             if (op.change == DbRowChange::Updated && !row.changed)
@@ -226,10 +287,15 @@ void CDbRowBatch::Write()
                 }
             if (op.change != DbRowChange::Inserted)
                 t.collectWriteKeys(recipe, old);
-            t.writeRecipe(recipe, t.sqlOfRecipe(recipe), op.change, {});
+            if (op.change == DbRowChange::Inserted && !cached) {
+                inserts.push_back(std::move(recipe));
+            } else {
+                t.writeRecipe(recipe, t.sqlOfRecipe(recipe), op.change, {}, true);
+            }
             if (logField >= 0)
                 logged.push_back({row.values[size_t(logField)], op.change});
         }
+        flushInserts();
         t.m_statementCached = false;
         if (t.m_registered && t.m_registry)
             t.m_registry->LogRowChanges(&t, logged, cached);
@@ -243,11 +309,19 @@ void CDbRowBatch::Write()
     QList<CBookmark> removed;
     for (size_t i = 0; i < m_ops.size(); ++i) {
         const Op &op = m_ops[i];
-        if (op.change == DbRowChange::Deleted)
+        if (op.change == DbRowChange::Deleted) {
             removed += op.rows;
-        else if (op.change == DbRowChange::Updated && rows[i].changed)
+        } else if (op.change == DbRowChange::Updated && op.where) {
+            for (size_t c = 0; c < op.fields.size(); ++c) {
+                Variant value = op.values.value(qsizetype(c));
+                roundToColumn(*t.Field(op.fields[c]), value);
+                for (int storage : rows[i].storage)
+                    t.SetStoredValue(storage, op.fields[c], value);
+            }
+        } else if (op.change == DbRowChange::Updated && rows[i].changed) {
             for (int f : op.fields)
                 t.SetStoredValue(rows[i].storage.first(), f, rows[i].values[size_t(f)]);
+        }
     }
     t.RemoveRawRows(removed);
     m_insertedKeys.clear();
@@ -265,6 +339,6 @@ void CDbRowBatch::Write()
     t.DataEvent(CDataEvent::DataSetChange, 0);
     m_wrote.clear();
     for (size_t i = 0; i < m_ops.size(); ++i)
-        m_wrote << (m_ops[i].change != DbRowChange::Updated || rows[i].changed);
+        m_wrote << (m_ops[i].change != DbRowChange::Updated || m_ops[i].where || rows[i].changed);
     m_ops.clear();
 }

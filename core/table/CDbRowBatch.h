@@ -12,7 +12,8 @@
 
 class CDbTable;
 
-// A comparison of a column with a value in the condition of a batch's DELETE ("=", ">=", ...).
+// A comparison of a column with a value in the condition of a batch's DELETE or UPDATE ("=",
+// ">=", ...; "IN" with a list of whole numbers).
 struct CDbRowCondition
 {
     QString column;
@@ -56,6 +57,12 @@ public:
     // Deletes with one statement the stored rows that meet every condition. `rows` are the loaded
     // rows the conditions cover: the change log records them, and they leave the table object.
     int DeleteWhere(const QList<CDbRowCondition> &conditions, const QList<CBookmark> &rows);
+    // Sets columns of the stored rows that meet every condition with one statement, without the
+    // optimistic check of a row's own update (for a flag the program sets whatever the row
+    // holds). `rows` are the loaded rows the conditions cover: the change log records them, and
+    // they take the values in the table object.
+    int UpdateWhere(const QList<CDbRowCondition> &conditions, const QStringList &columns,
+                    const QVariantList &values, const QList<CBookmark> &rows);
 
     bool IsEmpty() const;
     // Writes everything added since the last Write, in the order added. On failure the server

@@ -400,6 +400,13 @@ public:
     // sort by): puts them into that order again, which the reading did not keep. Nothing after
     // a sort by the server, whose order every reading keeps, or after a post.
     void SortAgainInMemory();
+    // Puts rows the program placed itself (a batch of generated rows) into the order a reading
+    // of the table would give them, without reading: by the fields the statement sorts by,
+    // compared as the program compares them after a reading, and tells the move to the first
+    // row as a reading does. False, the rows left as they are, where that order is not the
+    // program's to give (a sort by an expression or in mixed directions, texts the server
+    // collates its own way): the caller reads them again.
+    bool ArrangeAsRead();
     bool FindSortedPosition(const Variant &keyFields, const Variant &keyValues, int &position);
     int GetSortedPosition(const Variant &keyFields, const Variant &keyValues);
 
@@ -700,9 +707,23 @@ private:
     QString sqlOfRecipe(const WriteRecipe &recipe);
     // Runs the statement of a recipe (sql: its bound text), or keeps it in the open
     // transaction's cache, and checks the rows it changed as a post does. The trace text is
-    // asked only while tracing; without one the bound text with its values is traced.
+    // asked only while tracing; without one the bound text with its values is traced. A row the
+    // program generated (`generated`) whose every value is made (GeneratedMadeValue) is run as
+    // a statement of made values.
     void writeRecipe(const WriteRecipe &recipe, const QString &sql, int change,
-                     const std::function<QString()> &traceText);
+                     const std::function<QString()> &traceText, bool generated = false);
+    // Runs a statement whose every value the program made now (one text where the driver sends
+    // such statements so), traced and its failure raised as every statement of the table's;
+    // the rows it affected (-1: the server does not say).
+    int runMade(const CMadeSql &statement);
+    // Raises what a row write that affected that many rows tells: its row changed or deleted
+    // by another user meanwhile, or not created.
+    void checkWritten(const WriteRecipe &written, int change, int affected);
+    // New rows (recipes of inserts, all with the same columns) written now, several to an
+    // INSERT: a statement whose values the program made (numbers, flags, amounts, days) goes
+    // as one text where the driver sends such statements so, any other is bound. Each
+    // statement must create all of its rows.
+    void insertRows(const std::vector<WriteRecipe> &rows);
     // A statement of its own (a DELETE of many rows) run now or kept in the transaction cache;
     // its row count is not checked.
     void writeBound(const CStmtBoundSql &bound);
@@ -809,10 +830,14 @@ private:
     // transaction and finishes the tables only after the server committed.
     void collectTransactionTables(std::vector<CDbTable *> &tables);
     void applyProgramOrder();
+    // After the rows were put in order in memory: the move to the first row, told.
+    void tellArrangedMove();
     size_t trailingDeletesStart() const;
     // Whether change-log or archive rows of the table wait in its registry for the commit.
     bool logRowsCached();
     void runCacheEntries(size_t from, size_t to);
+    std::optional<WriteRecipe> insertWithLaterUpdates(size_t insert, size_t to,
+                                                      std::vector<bool> &folded);
     void finishCommit();
     void takeBackRefusedPost();
     void reloadAfterRefusedCommit(const QList<QPointer<CDbTable>> &joined);

@@ -4,6 +4,7 @@
 #include "VxError.h"
 #include "sql/CDriverInfo.h"
 #include "sql/CoreSchema.h"
+#include "sql/InsertRows.h"
 #include "table/CDbServerTransaction.h"
 #include "table/CDbSession.h"
 #include "table/CDbTable.h"
@@ -153,15 +154,6 @@ void CDbTableLog::writeRows(const std::vector<CDbTableLogCache> &rows)
         return;
     CSqlConnection &connection = requireLogConnection();
     const CDriverInfo &driver = CDbSession::Current()->RequireDriverInfo();
-    if (m_insertSql.isEmpty()) {
-        using namespace CoreSchema;
-        m_insertSql =
-            QStringLiteral("INSERT INTO %1 (%2, %3, %4, %5) VALUES (?, ?, ?, ?)")
-                .arg(driver.QuoteIdentifier(ChangeLogTable), driver.QuoteIdentifier(ChangeLogId),
-                     driver.QuoteIdentifier(ChangeLogTableName),
-                     driver.QuoteIdentifier(ChangeLogState),
-                     driver.QuoteIdentifier(ChangeLogTableId));
-    }
     CDbServerTransaction transaction(connection, &driver);
     if (!m_counter || m_counterConnection.data() != &connection || m_counterDriver != &driver) {
         m_counter = std::make_unique<CNumberCounter>(connection, driver);
@@ -169,21 +161,44 @@ void CDbTableLog::writeRows(const std::vector<CDbTableLogCache> &rows)
         m_counterDriver = &driver;
     }
     int id = m_counter->GetNextNumbers(CounterName, false, count);
+    // The rows go several to an INSERT; the program's table name and a whole-number key make
+    // a row of made values, a key of another text is bound.
+    const QString &table = m_table.TableName();
+    const bool tableIsName = CMadeValue::IsName(table);
+    QList<CInsertRow> logRows;
+    logRows.reserve(count);
     for (const CDbTableLogCache &row : rows) {
         if (Var::isNullOrEmpty(row.KeyValue))
             continue;
-        // Prepared once per connection: every logged write runs it.
-        QSqlQuery &insert = connection.PreparedQuery(m_insertSql);
-        insert.bindValue(0, id++);
-        insert.bindValue(1, m_table.TableName());
-        insert.bindValue(2, int(row.State));
-        insert.bindValue(3, keyText(row.KeyValue));
-        if (insert.exec() && insert.numRowsAffected() != 0)
-            continue;
-        connection.RaiseFailure(insert.lastError(),
-                                QStringLiteral("Das Änderungsprotokoll der Tabelle „%1“ konnte "
-                                               "nicht geschrieben werden.")
-                                    .arg(m_table.TableName()));
+        const QString key = keyText(row.KeyValue);
+        CInsertRow logRow{{id, table, int(row.State), key}, std::nullopt};
+        if (tableIsName && CMadeValue::IsName(key))
+            logRow.made =
+                CMadeValues{id, CMadeValue::Name(table), int(row.State), CMadeValue::Name(key)};
+        logRows.append(std::move(logRow));
+        ++id;
+    }
+    using namespace CoreSchema;
+    const QStringList columns{
+        driver.QuoteIdentifier(ChangeLogId), driver.QuoteIdentifier(ChangeLogTableName),
+        driver.QuoteIdentifier(ChangeLogState), driver.QuoteIdentifier(ChangeLogTableId)};
+    const QString refused =
+        QStringLiteral("Das Änderungsprotokoll der Tabelle „%1“ konnte nicht geschrieben werden.")
+            .arg(table);
+    for (const CInsertRowsSql &statement :
+         InsertRowsSql(driver.QuoteIdentifier(ChangeLogTable), columns, logRows,
+                       driver.SendsMadeSqlAsText())) {
+        int affected = 0;
+        if (statement.made) {
+            QSqlQuery &insert = connection.RunMade(statement.MadeSql(), refused);
+            affected = insert.numRowsAffected();
+            insert.finish();
+        } else {
+            affected = connection.Run(statement.sql, driver.BindValues(statement.values), refused)
+                           .numRowsAffected();
+        }
+        if (affected == 0)
+            throw VxError(refused);
     }
     transaction.Commit();
 }

@@ -69,7 +69,6 @@ private:
     CDbTable &m_table;
     QString m_keyField;
     std::vector<CDbTableLogCache> m_cache;
-    QString m_insertSql; // rendered once per connection's dialect
     // The counter of the log's ids, kept for the connection and driver it was made for.
     std::unique_ptr<CNumberCounter> m_counter;
     QPointer<CSqlConnection> m_counterConnection;

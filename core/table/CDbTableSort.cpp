@@ -152,6 +152,11 @@ void CDbTable::SortLocally(const Variant &fields, bool descending)
     m_sortFields = fields;
     m_sortedInMemory = true;
     m_sortDescending = descending;
+    tellArrangedMove();
+}
+
+void CDbTable::tellArrangedMove()
+{
     if (IsEmpty())
         return;
     // The rows were put in order inside an internal update, whose move to the first row tells
@@ -164,6 +169,37 @@ void CDbTable::SortLocally(const Variant &fields, bool descending)
         return;
     }
     DoAfterScroll();
+}
+
+bool CDbTable::ArrangeAsRead()
+{
+    if (!Active() || IsEditing() || !m_stmt)
+        return false;
+    const std::vector<CStmtSort> &sorts = m_stmt->Sorts();
+    if (sorts.empty())
+        return false;
+    // The order a sort for SortBy keeps (applyProgramOrder), else the statement's own, whose
+    // texts the server would collate its own way.
+    const bool programOrder = !Var::isNullOrEmpty(m_orderFields);
+    QVariantList fields;
+    for (const CStmtSort &sort : sorts) {
+        if (!sort.Attribute || sort.Descending != sorts.front().Descending)
+            return false;
+        const CField *field = FindField(sort.Attribute->Name());
+        if (!field || (!programOrder && FieldTypes::isText(field->DataType())))
+            return false;
+        fields << field->FieldName();
+    }
+    DisableControls();
+    try {
+        ArrangeRowsBy(Variant(fields), sorts.front().Descending);
+    } catch (...) {
+        EnableControls();
+        throw;
+    }
+    EnableControls();
+    tellArrangedMove();
+    return true;
 }
 
 void CDbTable::ArrangeRowsBy(const Variant &fields, bool descending)

@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <exception>
 #include <iterator>
+#include <map>
 
 using namespace DbTableDetail;
 
@@ -226,10 +227,90 @@ bool CDbTable::logRowsCached()
            (m_registry->CachedChangeCount(this) > 0 || m_registry->CachedArchiveCount(this) > 0);
 }
 
+// The row a cached INSERT writes, with the UPDATEs of the same row cached after it (a new
+// address typed into a form field by field) taken into it: the row is sent once, as it stands at
+// the end of the unit. Nobody else can have changed a row this unit inserts, so the UPDATEs'
+// conditions hold by themselves; they are checked against the row as it would stand all the
+// same; an UPDATE that would not find it, one with blobs, a deletion and a statement that is no
+// row write end the taking. `folded` marks the UPDATEs taken.
+std::optional<CDbTable::WriteRecipe> CDbTable::insertWithLaterUpdates(size_t insert, size_t to,
+                                                                      std::vector<bool> &folded)
+{
+    const CDbTableTransactionCache &entry = *m_transactionCache[insert];
+    if (entry.Change != DbRowChange::Inserted || !entry.Recipe || !entry.Blobs.empty() ||
+        m_primaryKeys.isEmpty())
+        return std::nullopt;
+    std::vector<int> keyFields;
+    for (const QString &key : std::as_const(m_primaryKeys)) {
+        const int field = FieldIndex(key);
+        if (field < 0)
+            return std::nullopt;
+        keyFields.push_back(field);
+    }
+    // The row by field, as the INSERT writes it and the UPDATEs change it.
+    std::map<int, Variant> row;
+    const WriteRecipe &inserted = *entry.Recipe;
+    for (size_t c = 0; c < inserted.columns.size(); ++c)
+        row[inserted.columns[c]] = inserted.columnValues[qsizetype(c)];
+    const auto valueOf = [&row](int field) {
+        const auto it = row.find(field);
+        return it == row.end() ? Var::null() : it->second;
+    };
+    bool any = false;
+    for (size_t j = insert + 1; j < to; ++j) {
+        const CDbTableTransactionCache &later = *m_transactionCache[j];
+        if (later.Change == DbRowChange::Inserted && later.Recipe)
+            continue; // another row
+        if (later.Change != DbRowChange::Updated || !later.Recipe)
+            break;
+        const WriteRecipe &update = *later.Recipe;
+        bool sameKey = true;
+        bool found = true;
+        for (size_t k = 0; k < update.keys.size(); ++k) {
+            const bool differs =
+                rowValueDiffers(valueOf(update.keys[k]), update.keyValues[qsizetype(k)]);
+            found = found && !differs;
+            if (std::find(keyFields.begin(), keyFields.end(), update.keys[k]) != keyFields.end())
+                sameKey = sameKey && !differs;
+        }
+        if (!sameKey)
+            continue; // another row
+        if (!found || !later.Blobs.empty())
+            break;
+        for (size_t c = 0; c < update.columns.size(); ++c)
+            row[update.columns[c]] = update.columnValues[qsizetype(c)];
+        folded[j] = true;
+        any = true;
+    }
+    if (!any)
+        return std::nullopt;
+    WriteRecipe merged;
+    merged.kind = StmtKind::Insert;
+    for (const auto &[field, value] : row) {
+        merged.columns.push_back(field);
+        merged.columnValues.append(value);
+    }
+    return merged;
+}
+
 void CDbTable::runCacheEntries(size_t from, size_t to)
 {
+    std::vector<bool> folded(to, false);
     for (size_t i = from; i < to; ++i) {
+        if (folded[i])
+            continue;
         const CDbTableTransactionCache &entry = *m_transactionCache[i];
+        if (const std::optional<WriteRecipe> merged = insertWithLaterUpdates(i, to, folded)) {
+            CStmtBoundSql bound;
+            bound.sql = sqlOfRecipe(*merged);
+            bound.values = merged->BindValues();
+            const int affected =
+                ExecuteStatement(bound, m_traceLevel < 1 ? QString() : traceTextOfBound(bound));
+            const QString problem = rowCountProblem(DbRowChange::Inserted, affected, {});
+            if (!problem.isEmpty())
+                throw RowConflict{problem};
+            continue;
+        }
         if (!entry.Bound.sql.isEmpty()) {
             const int affected =
                 ExecuteStatement(entry.Bound, m_traceLevel < 1       ? QString()
@@ -347,15 +428,27 @@ QString CDbTable::flaggedGroupsProblem()
         driver ? driver->SelectForUpdateSql(column, m_tableName, condition)
                : QStringLiteral("SELECT %1 FROM %2 WHERE %3").arg(column, m_tableName, condition);
     for (const QVariant &group : std::as_const(m_flaggedGroups)) {
+        // A group of a whole-number key (a person) is a value the program holds: the read goes
+        // as one text where a prepared one would cost round trips of its own.
+        const std::optional<CMadeValue> madeGroup = CMadeValue::Key(group);
         QVariantList values{group, 1};
         if (driver)
             values = driver->BindValues(values);
-        QSqlQuery query(connection->Database());
-        query.setForwardOnly(true);
-        if (!ExecSql(query, sql, values)) {
+        QSqlQuery bound(connection->Database());
+        bound.setForwardOnly(true);
+        QSqlQuery *query = &bound;
+        bool ok = false;
+        if (madeGroup) {
+            const CSqlConnection::MadeRun run = connection->ExecMade({sql, {*madeGroup, 1}});
+            query = &run.query;
+            ok = run.ok;
+        } else {
+            ok = ExecSql(bound, sql, values);
+        }
+        if (!ok) {
             SqlFailure kind = SqlFailure::Other;
             const QString message =
-                StatementFailureText(*connection, query.lastError(), sql, values, &kind);
+                StatementFailureText(*connection, query->lastError(), sql, values, &kind);
             qCWarning(lcSql).noquote() << "statement failed:" << message;
             RaiseStatementFailure(message, kind, connection->LostAtAnswerBound());
         }
@@ -364,11 +457,12 @@ QString CDbTable::flaggedGroupsProblem()
         const QStringList own = byKey ? ownFlaggedKeys(group) : QStringList();
         int flagged = 0;
         bool foreign = false;
-        while (query.next()) {
+        while (query->next()) {
             ++flagged;
-            if (byKey && !own.contains(query.value(0).toString()))
+            if (byKey && !own.contains(query->value(0).toString()))
                 foreign = true;
         }
+        query->finish();
         if (byKey ? foreign : flagged > 1)
             return m_singleFlagMessage;
     }

@@ -3,6 +3,7 @@
 #include "table/CDbTablePrivate.h"
 
 #include "VxCleanupGuard.h"
+#include "sql/InsertRows.h"
 #include "table/CDbRunMark.h"
 
 #include <QRandomGenerator>
@@ -571,7 +572,7 @@ QString CDbTable::sqlOfRecipe(const WriteRecipe &recipe)
 }
 
 void CDbTable::writeRecipe(const WriteRecipe &written, const QString &sql, int change,
-                           const std::function<QString()> &traceText)
+                           const std::function<QString()> &traceText, bool generated)
 {
     if (m_inTransaction) {
         CDbTableTransactionCache entry;
@@ -589,6 +590,24 @@ void CDbTable::writeRecipe(const WriteRecipe &written, const QString &sql, int c
         return;
     }
     const CDriverInfo *driver = Driver();
+    if (generated) {
+        CMadeSql made{sql, {}};
+        for (const Variant &v : written.columnValues)
+            if (const std::optional<CMadeValue> value = GeneratedMadeValue(v))
+                made.values.append(*value);
+        for (const Variant &v : written.keyValues)
+            if (!Var::isNullOrEmpty(v))
+                if (const std::optional<CMadeValue> value = GeneratedMadeValue(v))
+                    made.values.append(*value);
+        const qsizetype expected =
+            written.columnValues.size() +
+            std::count_if(written.keyValues.cbegin(), written.keyValues.cend(),
+                          [](const Variant &v) { return !Var::isNullOrEmpty(v); });
+        if (made.values.size() == expected) {
+            checkWritten(written, change, runMade(made));
+            return;
+        }
+    }
     QString trace;
     if (m_traceLevel >= 1 && traceText) {
         trace = traceText();
@@ -609,6 +628,11 @@ void CDbTable::writeRecipe(const WriteRecipe &written, const QString &sql, int c
                     query.Bind(i++, serverValue(driver, v));
         },
         trace);
+    checkWritten(written, change, affected);
+}
+
+void CDbTable::checkWritten(const WriteRecipe &written, int change, int affected)
+{
     // MariaDB counts only rows whose values changed: an UPDATE of no row is checked against
     // the row being there as written.
     const QString problem =
@@ -617,6 +641,74 @@ void CDbTable::writeRecipe(const WriteRecipe &written, const QString &sql, int c
             : rowCountProblem(change, affected, CStmtBoundSql());
     if (!problem.isEmpty())
         throw VxError(problem);
+}
+
+int CDbTable::runMade(const CMadeSql &statement)
+{
+    CSqlConnection *connection = Connection();
+    if (!connection)
+        throw VxError(QStringLiteral("Es besteht keine Verbindung zur Datenbank."));
+    const CDriverInfo *driver = Driver();
+    const QString trace = m_traceLevel >= 1 && driver ? driver->MadeSqlText(statement) : QString();
+    QElapsedTimer timer;
+    if (m_traceLevel >= 1) {
+        traceQuietly(trace);
+        timer.start();
+    }
+    QElapsedTimer waited;
+    waited.start();
+    const CSqlConnection::MadeRun run = connection->ExecMade(statement);
+    if (!run.ok) {
+        SqlFailure kind = SqlFailure::Other;
+        const QString message = StatementFailureText(*connection, run.query.lastError(),
+                                                     statement.sql, {}, &kind, waited.elapsed());
+        // Always traced, whatever the level; the values only when tracing is on.
+        traceQuietly(message + QStringLiteral("\r\n") + (trace.isEmpty() ? statement.sql : trace));
+        qCWarning(lcSql).noquote() << "statement failed:" << message;
+        RaiseStatementFailure(message, kind, connection->LostAtAnswerBound());
+    }
+    const int affected = run.query.numRowsAffected();
+    run.query.finish();
+    if (m_traceLevel >= 1)
+        traceQuietly(FormatTraceTime(timer.elapsed()));
+    return affected;
+}
+
+void CDbTable::insertRows(const std::vector<WriteRecipe> &rows)
+{
+    if (rows.empty())
+        return;
+    CSqlConnection *connection = Connection();
+    if (!connection)
+        throw VxError(QStringLiteral("Es besteht keine Verbindung zur Datenbank."));
+    const CDriverInfo *driver = Driver();
+    QStringList columns;
+    for (int column : rows.front().columns)
+        columns << Field(column)->FieldName();
+    QList<CInsertRow> values;
+    values.reserve(qsizetype(rows.size()));
+    for (const WriteRecipe &row : rows)
+        values.append(GeneratedInsertRow(row.columnValues));
+    for (const CInsertRowsSql &statement :
+         InsertRowsSql(m_tableName, columns, values, driver && driver->SendsMadeSqlAsText())) {
+        int affected = -1;
+        if (statement.made) {
+            affected = runMade(statement.MadeSql());
+        } else {
+            CStmtBoundSql bound;
+            bound.sql = statement.sql;
+            bound.values = statement.values;
+            affected =
+                ExecuteStatement(bound, m_traceLevel >= 1 ? traceTextOfBound(bound) : QString());
+        }
+        // -1: the server does not say.
+        if (affected >= 0 && affected != statement.rows)
+            throw VxError(QStringLiteral("Die neuen Zeilen der Tabelle „%1“ wurden nicht "
+                                         "gespeichert: der Server hat %2 von %3 Zeilen angelegt.")
+                              .arg(m_tableName)
+                              .arg(affected)
+                              .arg(statement.rows));
+    }
 }
 
 void CDbTable::writeBound(const CStmtBoundSql &bound)

@@ -237,8 +237,13 @@ int CNumberCounter::GetNextNumbers(const QString &counterName, bool systemCounte
         throw VxError(
             QStringLiteral("Vom Zähler „%1“ sind keine Nummern verlangt.").arg(counterName));
     const int sys = systemCounter ? 1 : 0;
-    return draw(counterName,
-                [&] { return drawInTransaction(counterName, sys, count) - (count - 1); });
+    const auto alone = [&]() -> std::optional<int> {
+        const std::optional<int> last = increment({counterName, sys}, count);
+        return last ? std::optional<int>(*last - (count - 1)) : std::nullopt;
+    };
+    return draw(
+        counterName, [&] { return drawInTransaction(counterName, sys, count) - (count - 1); },
+        incrementsInOneStatement() ? alone : std::function<std::optional<int>()>());
 }
 
 int CNumberCounter::GetNextSharedNumber(const QString &counterName, bool systemCounter)
@@ -249,7 +254,8 @@ int CNumberCounter::GetNextSharedNumber(const QString &counterName, bool systemC
     return draw(counterName, [&] { return drawSharedInTransaction(counterName, sys); });
 }
 
-int CNumberCounter::draw(const QString &counterName, const std::function<int()> &drawInTransaction)
+int CNumberCounter::draw(const QString &counterName, const std::function<int()> &drawInTransaction,
+                         const std::function<std::optional<int>()> &alone)
 {
     if (counterName.trimmed().isEmpty())
         throw VxError(QStringLiteral("Für den Nummernzähler ist kein Name angegeben."));
@@ -273,22 +279,52 @@ int CNumberCounter::draw(const QString &counterName, const std::function<int()> 
     ConflictRetry retry(m_connection, m_conflictBoundMs);
     for (;;) {
         retry.Attempt();
+        bool began = false;
         try {
+            // The one statement that raises an existing counter and hands back its value is a
+            // transaction by itself: one round trip instead of three with its begin and COMMIT.
+            // A counter that is not there yet is created in a transaction of its own.
+            if (alone)
+                if (const std::optional<int> value = alone())
+                    return *value;
             begin();
+            began = true;
             const int value = drawInTransaction();
             commit();
             return value;
         } catch (const StatementFailure &failure) {
-            rollbackQuietly();
+            if (began)
+                rollbackQuietly();
             if (!retry.Again(failure))
                 raiseCounterError(counterName, failure);
             qCDebug(lcSql) << "counter" << counterName << "lost a lock race, attempt"
                            << retry.Attempts();
         } catch (...) {
-            rollbackQuietly();
+            if (began)
+                rollbackQuietly();
             throw;
         }
     }
+}
+
+// Where a statement costs a round trip (a server far away) and the server has the statement
+// that raises a counter and hands back its value at once.
+bool CNumberCounter::incrementsInOneStatement()
+{
+    prepareIncrements();
+    return !m_increment.sql.isEmpty() && m_driver.StatementsCostRoundTrips();
+}
+
+void CNumberCounter::prepareIncrements()
+{
+    if (m_incrementKnown)
+        return;
+    m_condition = QStringLiteral("%1 = ? AND %2 = ?").arg(m_nameColumn, m_sysColumn);
+    m_increment =
+        m_driver.IncrementReturningSql(m_table, m_valueColumn, m_condition, QStringLiteral("1"));
+    m_incrementBy =
+        m_driver.IncrementReturningSql(m_table, m_valueColumn, m_condition, QStringLiteral("?"));
+    m_incrementKnown = true;
 }
 
 void CNumberCounter::EnsureCounter(const QString &counterName, bool systemCounter)
@@ -359,14 +395,7 @@ bool CNumberCounter::exists(const QString &counterName, int sys)
 // logged table does besides its own row. A step other than 1 is bound, in a text of its own.
 std::optional<int> CNumberCounter::increment(const QVariantList &key, int step)
 {
-    if (!m_incrementKnown) {
-        m_condition = QStringLiteral("%1 = ? AND %2 = ?").arg(m_nameColumn, m_sysColumn);
-        m_increment = m_driver.IncrementReturningSql(m_table, m_valueColumn, m_condition,
-                                                     QStringLiteral("1"));
-        m_incrementBy = m_driver.IncrementReturningSql(m_table, m_valueColumn, m_condition,
-                                                       QStringLiteral("?"));
-        m_incrementKnown = true;
-    }
+    prepareIncrements();
     const QString &condition = m_condition;
     const CIncrementSql &returning = step == 1 ? m_increment : m_incrementBy;
     const QVariantList binds = step == 1 ? key : QVariantList{step} + key;

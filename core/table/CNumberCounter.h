@@ -15,8 +15,9 @@ class CSqlConnection;
 // table and kept in step with it by SyncNumberCounters), 1 for any other counter.
 //
 // Drawing is atomic across programs: the increment, the check that it hit a row and the read
-// of the new value run in one server transaction, so two programs never receive the same
-// number. A counter that does not exist yet is created rather than handing out 0.
+// of the new value run in one server transaction (where the server does all of it in one
+// statement, that statement alone), so two programs never receive the same number. A counter
+// that does not exist yet is created rather than handing out 0.
 class CNumberCounter
 {
 public:
@@ -64,8 +65,12 @@ public:
 
 private:
     // Runs the draw in the open transaction, or in transactions of its own, started over after
-    // a lost lock race.
-    int draw(const QString &counterName, const std::function<int()> &drawInTransaction);
+    // a lost lock race; there `alone`, where given, is tried first as the draw's only statement
+    // (none: the counter is not there yet).
+    int draw(const QString &counterName, const std::function<int()> &drawInTransaction,
+             const std::function<std::optional<int>()> &alone = {});
+    bool incrementsInOneStatement();
+    void prepareIncrements();
     // The last number of a block of `count`.
     int drawInTransaction(const QString &counterName, int sys, int count);
     int drawSharedInTransaction(const QString &counterName, int sys);

@@ -56,6 +56,16 @@
 
 namespace {
 
+// Lets what the last step queued run to its end (layouts, a form fitted to its grids, posted
+// resizes) in passes over the queue, so that a slow machine checks the same settled windows.
+void settle()
+{
+    for (int pass = 0; pass < 20; ++pass) {
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+    }
+}
+
 const QSize MainWindowSize(1600, 1000);
 
 QString withoutMnemonics(QString text)
@@ -398,6 +408,7 @@ public:
     void check(TFrmBase *form, const QString &name, const QStringList &said = {})
     {
         QTest::qWait(30);
+        settle();
         QStringList found = said;
         const QMdiSubWindow *sub = form->SubWindow();
         const QSize least = form->minimumSizeHint();
@@ -438,6 +449,7 @@ public:
     // A dialog of the form, while it waits for the user.
     void checkDialog(QWidget *window, const QString &name)
     {
+        settle();
         QStringList found;
         const QSize least = window->minimumSizeHint();
         if (window->width() < least.width() || window->height() < least.height())

@@ -27,9 +27,10 @@ struct AccountRegeneration
 
 struct RegenerationStatements
 {
-    int rowInserts = 0; // INSERTs into the transaction table
-    QStringList others; // every other statement, as traced
-    int rowDeletes = 0; // of those, the DELETEs from the transaction table
+    int rowInserts = 0;          // rows inserted into the transaction table
+    int rowInsertStatements = 0; // the INSERTs that inserted them
+    QStringList others;          // every other statement, as traced
+    int rowDeletes = 0;          // of those, the DELETEs from the transaction table
 };
 
 // Switches the trace on for every table object and prepared read made from now on; call it
@@ -39,17 +40,25 @@ inline void traceStatements(VxTestAppDatabase &db)
     db.writeMachineSettings("[Software/Halvenwerk/Quorvel]\nTraceLevel=1\n");
 }
 
-// The statements `run` sends, as the trace shows them (the first line of each, from its verb).
+// The statements `run` sends, as the trace shows them (the first line of each, from its verb;
+// an INSERT with the values of its rows).
 inline QStringList tracedStatements(const std::function<void()> &run)
 {
     const QString file = GetTraceFileName();
     QFile::remove(file);
     run();
     QStringList statements;
-    for (const QString &line : ReadTextFile(file).split(QStringLiteral("\r\n")))
+    bool insert = false;
+    for (const QString &line : ReadTextFile(file).split(QStringLiteral("\r\n"))) {
+        if (insert && line.startsWith(QLatin1String("VALUES")))
+            statements.last() += QStringLiteral("\r\n") + line;
+        insert = false;
         for (const char *verb : {"SELECT ", "INSERT ", "UPDATE ", "DELETE "})
-            if (line.startsWith(QLatin1String(verb)))
+            if (line.startsWith(QLatin1String(verb))) {
                 statements << line;
+                insert = line.startsWith(QLatin1String("INSERT "));
+            }
+    }
     QFile::remove(file);
     return statements;
 }
@@ -74,7 +83,9 @@ inline RegenerationStatements traceRegeneration(const AccountRegeneration &kind,
     QStringList open = opening;
     for (const QString &s : all) {
         if (s.startsWith(QStringLiteral("INSERT INTO ") + kind.rowTable)) {
-            ++r.rowInserts;
+            // Generated rows of made values only, several to a statement: "VALUES( ...),( ...)".
+            r.rowInserts += int(s.count(QStringLiteral("),("))) + 1;
+            ++r.rowInsertStatements;
             continue;
         }
         // A statement of the plain open is no part of the regeneration.

@@ -1,8 +1,11 @@
+#include "AccountRegenerationTrace.h"
 #include "AssetsTestDatabase.h"
 #include "assets/VxAssetKinds.h"
 #include "persons/FollowUpSchema.h"
+#include "table/CDbServerTransaction.h"
 
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTest>
 
 #include <csignal>
@@ -28,6 +31,8 @@ private slots:
     void taxYearsOfAHousehold();
     void taxYearsOfAKilledSave_data();
     void taxYearsOfAKilledSave();
+    void taxYearsInACallersUnit_data();
+    void taxYearsInACallersUnit();
     void movedDatesMarkTheYearsLeft_data() { VxTestDatabases::addRows(); }
     void movedDatesMarkTheYearsLeft();
     void ownerChange_data() { VxTestDatabases::addRows(); }
@@ -349,6 +354,72 @@ void TestVxPersAssetBasis::taxYearsOfAKilledSave()
     QCOMPARE(m_db->years(2), all);
     QCOMPARE(m_db->count("SELECT COUNT(*) FROM VxEStVeranlagung"), 10);
     QCOMPARE(m_db->count("SELECT COUNT(*) FROM VxPersEStVeranlagung"), 20);
+}
+
+void TestVxPersAssetBasis::taxYearsInACallersUnit_data()
+{
+    QTest::addColumn<QString>("dbKind");
+    QTest::addColumn<bool>("callersUnit");
+    for (const QString &kind : VxTestDatabases::availableKinds()) {
+        QTest::addRow("%s: each year a unit of its own", qPrintable(kind)) << kind << false;
+        QTest::addRow("%s: in the caller's unit", qPrintable(kind)) << kind << true;
+    }
+}
+
+// The years a household's contract touches, written each as a unit of its own or together in the
+// unit of their caller (a generation writing the rows of the years): the same years and links,
+// the existing assessments marked changed, the household's assessment of a year joined. In the
+// caller's unit they go together: one UPDATE marks the assessments, one INSERT writes the new
+// ones and one their links, however many years; a rollback of the unit leaves none of them.
+void TestVxPersAssetBasis::taxYearsInACallersUnit()
+{
+    QFETCH(bool, callersUnit);
+    open();
+    setUpHousehold(*m_db);
+    // 2021 person 1's own, 2022 the spouse's own, 2023 the household's and changed already.
+    QVERIFY(m_db->exec(
+        {"INSERT INTO VxEStVeranlagung (VxEStVeranlagungId, VxEStVeranlagungJahr, "
+         "VxEStVeranlagungGeaendert, VxEStVeranlagungVPGekuerzt, VxEStVeranlagungAutoBerech, "
+         "VxEStVeranlagungKapPersSatz, VxEStVeranlagungKinderFB) VALUES (51, 2021, 0, 0, 1, 0, "
+         "0), (52, 2022, 0, 0, 1, 0, 0), (53, 2023, 1, 0, 1, 0, 0)",
+         "INSERT INTO VxPersEStVeranlagung (VxPersEStVeranlId, VxPersEStVeranlVeranlId, "
+         "VxPersEStVeranlPersId) VALUES (61, 51, 1), (62, 52, 2), (63, 53, 1), (64, 53, 2)"}));
+    traceStatements(*m_db);
+    auto table = contracts();
+    const QList<int> years{2020, 2021, 2022, 2023, 2024};
+    const auto ensure = [&] {
+        if (!callersUnit) {
+            table->EnsureTaxYears(1, years);
+            return;
+        }
+        CDbServerTransaction unit(*GetAppManager()->Connection(), GetAppManager()->DriverInfo());
+        table->EnsureTaxYears(1, years);
+        unit.Commit();
+    };
+    if (callersUnit) {
+        // Rolled back with its caller's unit: none of the years.
+        {
+            CDbServerTransaction unit(*GetAppManager()->Connection(),
+                                      GetAppManager()->DriverInfo());
+            table->EnsureTaxYears(1, years);
+        }
+        QCOMPARE(m_db->years(1), QStringList({"2021:0", "2023:1"}));
+        QCOMPARE(m_db->years(2), QStringList({"2022:0", "2023:1"}));
+    }
+    const QStringList statements = tracedStatements(ensure);
+    const QStringList all{"2020:1", "2021:1", "2022:1", "2023:1", "2024:1"};
+    QCOMPARE(m_db->years(1), all);
+    QCOMPARE(m_db->years(2), all);
+    QCOMPARE(m_db->count("SELECT COUNT(*) FROM VxEStVeranlagung"), 5);
+    QCOMPARE(m_db->count("SELECT COUNT(*) FROM VxPersEStVeranlagung"), 10);
+    if (callersUnit) {
+        const auto counted = [&statements](const char *start) {
+            return statements.filter(QRegularExpression(QStringLiteral("^") + start)).size();
+        };
+        QCOMPARE(counted("UPDATE VxEStVeranlagung"), 1);
+        QCOMPARE(counted("INSERT INTO VxEStVeranlagung"), 1);
+        QCOMPARE(counted("INSERT INTO VxPersEStVeranlagung"), 1);
+    }
 }
 
 void TestVxPersAssetBasis::movedDatesMarkTheYearsLeft()

@@ -547,6 +547,10 @@ void TestVxPersBankanlage::regenerationStatementsIndependentOfRows()
     const RegenerationStatements sixYears = regenerate(QDate(2030, 1, 15));
     QCOMPARE(oneYear.rowInserts, 25);
     QCOMPARE(sixYears.rowInserts, 145);
+    // The rows the program made go in together, not a statement each: as one text on MariaDB,
+    // bound at most 900 values a statement elsewhere.
+    QCOMPARE(oneYear.rowInsertStatements, 1);
+    QCOMPARE(sixYears.rowInsertStatements, dbKind == VxTestDatabases::MariaDB ? 1 : 2);
     QVERIFY2(sixYears.others.size() == oneYear.others.size(),
              qPrintable(sixYears.others.join(u'\n') + QStringLiteral("\n--- one year:\n") +
                         oneYear.others.join(u'\n')));

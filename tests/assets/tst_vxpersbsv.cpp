@@ -554,6 +554,9 @@ void TestVxPersBSV::regenerationStatementsIndependentOfRows()
     const RegenerationStatements sixYears = regenerate(QDate(2029, 1, 20));
     QCOMPARE(oneYear.rowInserts, 14);
     QCOMPARE(sixYears.rowInserts, 79);
+    // The rows the program made go in together, not a statement each.
+    QCOMPARE(oneYear.rowInsertStatements, 1);
+    QCOMPARE(sixYears.rowInsertStatements, 1);
     QVERIFY2(sixYears.others.size() == oneYear.others.size(),
              qPrintable(sixYears.others.join(u'\n') + QStringLiteral("\n--- one year:\n") +
                         oneYear.others.join(u'\n')));

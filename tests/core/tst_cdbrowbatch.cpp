@@ -8,12 +8,15 @@
 #include "table/CDbTable.h"
 #include "table/CDbTableLog.h"
 
+#include "VxScopedEnv.h"
+#include "VxSessionCutter.h"
 #include "VxTestAppDatabase.h"
 #include "VxTestDatabases.h"
 
 #include <QTest>
 
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -28,6 +31,13 @@ CDbSchema testSchema()
         .Column({QStringLiteral("PBetrag"), CDbType::Decimal(12, 2), false})
         .Column({QStringLiteral("PDatum"), CDbType::Date(), false})
         .PrimaryKey({QStringLiteral("PId")});
+    // The rows of a plan: every value one the program works out.
+    schema.AddTable(QStringLiteral("TstPlan"))
+        .Column({QStringLiteral("PlId"), CDbType::Integer(), true})
+        .Column({QStringLiteral("PlNr"), CDbType::Integer(), true})
+        .Column({QStringLiteral("PlDatum"), CDbType::Date(), false})
+        .Column({QStringLiteral("PlBetrag"), CDbType::Decimal(12, 2), false})
+        .PrimaryKey({QStringLiteral("PlId")});
     return schema;
 }
 
@@ -123,6 +133,10 @@ private slots:
     void writesWhatPostsWould();
     void keepsNothingOnFailure_data();
     void keepsNothingOnFailure();
+    void manyRowsInFewStatements_data() { VxTestDatabases::addRows(); }
+    void manyRowsInFewStatements();
+    void placedRowsArrangedAsRead_data();
+    void placedRowsArrangedAsRead();
 };
 
 void TestCDbRowBatch::writesWhatPostsWould_data()
@@ -227,6 +241,150 @@ void TestCDbRowBatch::keepsNothingOnFailure()
     QCOMPARE(loadedKeys(*t), QList<int>({1, 2, 3}));
     QVERIFY(t->Locate(QStringLiteral("PId"), 2));
     QCOMPARE(Var::toMoney(t->FieldByName(QStringLiteral("PBetrag")).Value()), Money::fromInt(2));
+}
+
+// A plan of 400 rows written at once, its change-log rows with it: the rows go several to an
+// INSERT and so do their log rows, so that a server far away is not asked once per row. On
+// MariaDB, where a statement of the program's own values goes as one text, the write is the
+// unit's begin, the rows' key draw, an INSERT of the rows with an amount and one of those
+// without (a Null leaves the column to its default), the log rows' draw and INSERT, the mark and
+// the COMMIT. The values arrive as a post of each row would write them: keys in the rows' order,
+// amounts rounded to the column's cents (halves to the even cent), days, Null.
+void TestCDbRowBatch::manyRowsInFewStatements()
+{
+    QFETCH(QString, dbKind);
+    constexpr int Rows = 400;
+    VxScopedEnv env;
+    std::optional<VxSessionCutter> relay;
+    if (dbKind == VxTestDatabases::MariaDB) {
+        relay.emplace();
+        relay->connectTestsHere(env);
+    }
+    VxTestAppDatabase app(dbKind, {testSchema()});
+    app.writeMachineSettings(LogActive);
+    auto t = CDbTable::CreateForTable(QStringLiteral("TstPlan"));
+    t->Reopen();
+    const QStringList columns{QStringLiteral("PlNr"), QStringLiteral("PlDatum"),
+                              QStringLiteral("PlBetrag")};
+    {
+        // The counters made and the statements' texts known before what is counted.
+        CDbRowBatch first(*t);
+        first.SetInsertColumns(columns);
+        first.Insert({0, QDate(2000, 1, 1), money("1")});
+        first.Write();
+    }
+
+    CDbRowBatch batch(*t);
+    batch.SetInsertColumns(columns);
+    for (int i = 1; i <= Rows; ++i)
+        batch.Insert({i, QDate(2001, 1, 1).addMonths(i - 1),
+                      i % 10 == 0 ? Var::null() : Var::fromMoney(amount("0.005") * i)});
+    if (relay)
+        relay->resetCommands();
+    batch.Write();
+    if (relay)
+        QVERIFY2(relay->commands().roundTrips() == 8, qPrintable(relay->commands().text()));
+
+    QCOMPARE(batch.InsertedKeys().size(), Rows);
+    QCOMPARE(batch.InsertedKeys().first(), Variant(2));
+    QCOMPARE(batch.InsertedKeys().last(), Variant(Rows + 1));
+    QCOMPARE(t->RecordCount(), Rows + 1);
+    QCOMPARE(app.value("SELECT COUNT(*) FROM TstPlan").toInt(), Rows + 1);
+    QSqlQuery q(app.db());
+    QVERIFY(q.exec("SELECT PlId, PlNr, PlDatum, PlBetrag FROM TstPlan WHERE PlNr IN (1, 3, 10, "
+                   "399) ORDER BY PlNr"));
+    QStringList stored;
+    while (q.next())
+        stored << QStringLiteral("%1:%2:%3:%4")
+                      .arg(q.value(0).toInt())
+                      .arg(q.value(1).toInt())
+                      .arg(q.value(2).toDate().toString(Qt::ISODate))
+                      .arg(q.value(3).isNull() ? QString() : Var::toMoney(q.value(3)).toString(2));
+    QCOMPARE(stored, QStringList({"2:1:2001-01-01:0.00", "4:3:2001-03-01:0.02",
+                                  "11:10:2001-10-01:", "400:399:2034-03-01:2.00"}));
+    QCOMPARE(app.value("SELECT COUNT(*) FROM BsChangeLog WHERE BsChangeLogTable = 'TstPlan' "
+                       "AND BsChangeLogState = 0")
+                 .toInt(),
+             Rows + 1);
+    QCOMPARE(app.value("SELECT MAX(BsChangeLogTableId) FROM BsChangeLog WHERE "
+                       "BsChangeLogTableId = '401'")
+                 .toString(),
+             QStringLiteral("401"));
+}
+
+void TestCDbRowBatch::placedRowsArrangedAsRead_data()
+{
+    QTest::addColumn<QString>("dbKind");
+    QTest::addColumn<QStringList>("sorts"); // a name, "-" before it for descending
+    QTest::addColumn<bool>("bySortBy");     // the sort given to SortBy rather than the statement
+    QTest::addColumn<bool>("arranged");
+    const QStringList kinds = VxTestDatabases::availableKinds();
+    for (const QString &kind : kinds) {
+        const auto row = [&](const char *name, QStringList sorts, bool bySortBy, bool arranged) {
+            QTest::addRow("%s %s", qPrintable(kind), name) << kind << sorts << bySortBy << arranged;
+        };
+        row("date and key descending", {"-PDatum", "-PId"}, false, true);
+        row("amount and key", {"PBetrag", "PId"}, false, true);
+        row("text collated by the server", {"PName"}, false, false);
+        row("text sorted for SortBy", {"PName"}, true, true);
+        row("mixed directions", {"PDatum", "-PId"}, false, false);
+    }
+}
+
+// Rows a batch placed take the order a reading of the table would give them, without a read,
+// where that order is the program's to give; elsewhere the rows stay and the caller reads them.
+void TestCDbRowBatch::placedRowsArrangedAsRead()
+{
+    QFETCH(QString, dbKind);
+    QFETCH(QStringList, sorts);
+    QFETCH(bool, bySortBy);
+    QFETCH(bool, arranged);
+    VxTestAppDatabase app(dbKind, {testSchema()});
+    QVERIFY(app.exec({"INSERT INTO TstPosten VALUES (1, 'b', 5.00, '2024-01-01')",
+                      "INSERT INTO TstPosten VALUES (2, 'A', 1.00, '2024-03-01')",
+                      "INSERT INTO TstPosten VALUES (3, 'c', 3.00, '2024-03-01')"}));
+    const auto open = [&] {
+        auto t = CDbTable::CreateForTable(QStringLiteral("TstPosten"));
+        t->SelectAllColumns();
+        QVariantList names;
+        for (const QString &sort : sorts) {
+            const bool descending = sort.startsWith(u'-');
+            const QString name = descending ? sort.mid(1) : sort;
+            t->Stmt()->AddSort(name, descending);
+            names << name;
+        }
+        t->Reopen();
+        if (bySortBy)
+            t->SortBy(Variant(names), sorts.first().startsWith(u'-'));
+        return t;
+    };
+    const auto keys = [](CDbTable &t) {
+        QList<int> out;
+        const int key = t.FieldIndex(QStringLiteral("PId"));
+        for (int row = 0; row < t.RecordCount(); ++row)
+            out << t.RecordValue(row, key).toInt();
+        return out;
+    };
+    auto t = open();
+    t->Last();
+    CDbRowBatch batch(*t);
+    batch.SetInsertColumns(
+        {QStringLiteral("PName"), QStringLiteral("PBetrag"), QStringLiteral("PDatum")});
+    batch.Insert({QStringLiteral("a"), money("4"), QDate(2024, 2, 1)});
+    batch.Insert({QStringLiteral("B"), money("2"), QDate(2024, 3, 1)});
+    batch.Insert({QStringLiteral("d"), money("0.5"), QDate(2023, 12, 31)});
+    batch.Write();
+    const QList<int> placed = keys(*t);
+
+    QCOMPARE(t->ArrangeAsRead(), arranged);
+    auto read = open();
+    QVERIFY(placed != keys(*read));
+    if (arranged) {
+        QCOMPARE(keys(*t), keys(*read));
+        QCOMPARE(t->RecNo(), 1);
+    } else {
+        QCOMPARE(keys(*t), placed);
+    }
 }
 
 QTEST_GUILESS_MAIN(TestCDbRowBatch)

@@ -142,6 +142,8 @@ private slots:
     void storedSaidOnlyByTheServersCommit();
     void storedMessageNeverAsksToSaveAgain_data();
     void storedMessageNeverAsksToSaveAgain();
+    void laterEditsOfANewRowGoWithItsInsert_data();
+    void laterEditsOfANewRowGoWithItsInsert();
 };
 
 void TestCDbTableTransaction::storedMessageNeverAsksToSaveAgain_data()
@@ -358,6 +360,73 @@ void TestCDbTableTransaction::commitIsAllOrNothing()
         person->CommitTransaction();
         QCOMPARE(app.value("SELECT COUNT(*) FROM TstTxAdresse").toInt(), 4);
     }
+}
+
+void TestCDbTableTransaction::laterEditsOfANewRowGoWithItsInsert_data()
+{
+    QTest::addColumn<QString>("dbKind");
+    QTest::addColumn<bool>("insertRefused");
+    for (const QString &kind : VxTestDatabases::availableKinds()) {
+        QTest::addRow("%s", qPrintable(kind)) << kind << false;
+        QTest::addRow("%s, the new row refused", qPrintable(kind)) << kind << true;
+    }
+}
+
+// A row new in the unit and edited again before the save (an address typed into a form field
+// by field) reaches the server once, as it stands at the end: its INSERT carries the edits, and
+// no UPDATE of it is sent (the server here refuses every UPDATE of the new rows). A stored row
+// edited in the unit is updated as always. The commit stays all or nothing: the new row
+// refused, nothing is stored and the edits stay for the next commit.
+void TestCDbTableTransaction::laterEditsOfANewRowGoWithItsInsert()
+{
+    QFETCH(QString, dbKind);
+    QFETCH(bool, insertRefused);
+    VxTestAppDatabase app(dbKind, {testSchema()});
+    QVERIFY(seed(app));
+    const QStringList before = dbState(app);
+    auto person = openTable(Person);
+    auto address = openTable(Adresse);
+    person->StartTransaction();
+    person->AddToTransaction(address.get());
+    appendAddress(*address, 20, 1, "Berlin");
+    appendAddress(*address, 21, 1, "Hamburg");
+    QVERIFY(address->Locate("AId", 20));
+    for (const char *city : {"Berlin-Mitte", "Berlin-Pankow"}) {
+        address->Edit();
+        address->FieldByName("AOrt").SetValue(city);
+        address->Post();
+    }
+    QVERIFY(address->Locate("AId", 10));
+    address->Edit();
+    address->FieldByName("AOrt").SetValue("Bad Godesberg");
+    address->Post();
+    QVERIFY(address->Locate("AId", 21));
+    address->Edit();
+    address->FieldByName("APersId").SetValue(1);
+    address->FieldByName("AOrt").SetValue(QVariant());
+    address->Post();
+
+    QVERIFY(app.exec({faultTrigger(app.isMariaDb(), "UPDATE", Adresse, "OLD.AId >= 20")}));
+    if (insertRefused) {
+        QVERIFY(app.exec(
+            {QStringLiteral("DROP TRIGGER tst_fault"),
+             faultTrigger(app.isMariaDb(), "INSERT", Adresse, "NEW.AOrt = 'Berlin-Pankow'")}));
+        QString message;
+        try {
+            person->CommitTransaction();
+        } catch (const VxError &error) {
+            message = error.message();
+        }
+        QVERIFY2(message.contains("Es wurde nichts gespeichert"), qPrintable(message));
+        QCOMPARE(dbState(app), before);
+        QVERIFY(person->InTransaction());
+        QVERIFY(app.exec({QStringLiteral("DROP TRIGGER tst_fault"),
+                          faultTrigger(app.isMariaDb(), "UPDATE", Adresse, "OLD.AId >= 20")}));
+    }
+    person->CommitTransaction();
+    QVERIFY(!person->InTransaction());
+    QCOMPARE(dbState(app), QStringList({"P1|Alt|", "A10|1|Bad Godesberg", "A11|1|Köln",
+                                        "A20|1|Berlin-Pankow", "A21|1|"}));
 }
 
 void TestCDbTableTransaction::postIsAllOrNothing_data()

@@ -106,6 +106,7 @@ private slots:
     void countersAreKeyedByNameAndFlag_data() { VxTestDatabases::addRows(); }
     void countersAreKeyedByNameAndFlag();
     void drawInAUnitIsOneRoundTrip();
+    void drawOnItsOwnIsOneRoundTrip();
     void joinsOpenTransaction_data() { VxTestDatabases::addRows(); }
     void joinsOpenTransaction();
     void ensureCounterBeforeWriteTransactions_data() { VxTestDatabases::addRows(); }
@@ -239,6 +240,34 @@ void TestCNumberCounter::drawInAUnitIsOneRoundTrip()
         c.connection().Commit();
         QCOMPARE(counterValue(c, name, 0), 4);
     }
+}
+
+// Outside a unit (a key drawn when the adviser clicks "Neu") the statement that raises the counter
+// and hands back its value is the draw's transaction by itself: one round trip on MariaDB, no
+// begin and COMMIT around it. A counter that is not there yet is created in a transaction of
+// its own and then drawn from the same way.
+void TestCNumberCounter::drawOnItsOwnIsOneRoundTrip()
+{
+    if (!VxTestDatabases::mariaDbAvailable())
+        QSKIP("needs MariaDB");
+    RelayedCounter relayed;
+    QVERIFY(relayed.ready);
+    const VxTestConnection &c = *relayed.c;
+    CNumberCounter numbers(c.connection(), c.driver());
+    relayed.cutter.resetCommands();
+    QCOMPARE(numbers.GetNextNumber(QStringLiteral("Akte"), false), 6);
+    QCOMPARE(numbers.GetNextNumbers(QStringLiteral("Akte"), false, 10), 7);
+    const VxSessionCutter::Commands counted = relayed.cutter.commands();
+    QCOMPARE(counted.roundTrips(), 2);
+    QCOMPARE(counted.query, 2);
+    QVERIFY(!c.connection().InTransaction());
+    QCOMPARE(counterValue(c, QStringLiteral("Akte"), 0), 16);
+
+    QCOMPARE(numbers.GetNextNumber(QStringLiteral("Neu"), false), 1);
+    QCOMPARE(counterValue(c, QStringLiteral("Neu"), 0), 1);
+    relayed.cutter.resetCommands();
+    QCOMPARE(numbers.GetNextNumber(QStringLiteral("Neu"), false), 2);
+    QCOMPARE(relayed.cutter.commands().roundTrips(), 1);
 }
 
 void TestCNumberCounter::joinsOpenTransaction()
@@ -513,8 +542,11 @@ void TestCNumberCounter::conflictsAnsweredSlowly_data()
     QTest::addColumn<bool>("drawn");
     QTest::newRow("deadlocks at the increment")
         << false << QByteArray("UPDATE `BsNumberInc`") << false << true;
-    QTest::newRow("certification conflicts at the COMMIT")
-        << false << QByteArray("COMMIT") << false << true;
+    // A draw of an existing counter is one statement without a COMMIT of its own (a cluster
+    // tells its certification conflict at that statement, as a deadlock above); the creation
+    // of a counter has one.
+    QTest::newRow("creation, certification conflicts at the COMMIT")
+        << true << QByteArray("COMMIT") << false << true;
     QTest::newRow("lock waits at the increment")
         << false << QByteArray("UPDATE `BsNumberInc`") << true << false;
     QTest::newRow("creation, deadlocks")

@@ -22,6 +22,8 @@ private slots:
     void typedReadsOfTheLoggedInUser();
     void namesIgnoreLetterCase_data() { VxTestDatabases::addRows(); }
     void namesIgnoreLetterCase();
+    void severalReadTogether_data() { VxTestDatabases::addRows(); }
+    void severalReadTogether();
     void readAgainAfterReconnect_data() { VxTestDatabases::addRows(); }
     void readAgainAfterReconnect();
     void preparedAnewAfterManyRuns_data() { VxTestDatabases::addRows(); }
@@ -125,6 +127,30 @@ void TestParamReads::namesIgnoreLetterCase()
     QCOMPARE(GetParamInt("prmwvldays"), 14);
     VxParam param;
     QCOMPARE(param.ReadValue("pRmIdXwHrG", 7), Variant(QStringLiteral("EUR")));
+}
+
+// Parameters read together with one statement answer each as its read on its own does: the
+// user's own row before the global one, names in any letter case, an empty value as empty text
+// and a missing parameter as Null.
+void TestParamReads::severalReadTogether()
+{
+    QFETCH(QString, dbKind);
+    m_db = std::make_unique<PersonsTestDatabase>(dbKind, 7);
+    QVERIFY(m_db->exec({"INSERT INTO VxParam (VxParamId, VxParamName, VxParamTyp, VxParamWert, "
+                        "VxParamMitarbId) VALUES (1001, 'PrmWVLDays', 0, '3', 7)",
+                        "UPDATE VxParam SET VxParamWert = '' WHERE VxParamId = 1"}));
+    const QStringList names{"PrmWVLDays", "prmidxwhrg", "PrmPrtLogo", "PrmGibtEsNicht"};
+    for (int user : {7, 8}) {
+        const QHash<QString, Variant> together = GetParamValues(names, user);
+        QCOMPARE(together.size(), names.size());
+        for (const QString &name : names)
+            QCOMPARE(together.value(name), GetParamValue(name, user));
+    }
+    QCOMPARE(GetParamValues(names, 7).value("PrmWVLDays"), Variant(QStringLiteral("3")));
+    QCOMPARE(GetParamValues(names, 8).value("PrmWVLDays"), Variant(QStringLiteral("14")));
+    QCOMPARE(GetParamValues(names, 8).value("prmidxwhrg"), Variant(QStringLiteral("EUR")));
+    QCOMPARE(GetParamValues(names, 8).value("PrmPrtLogo"), Variant(QString()));
+    QVERIFY(Var::isNull(GetParamValues(names, 8).value("PrmGibtEsNicht")));
 }
 
 // A statement prepared on the connection before it was closed and opened again is prepared

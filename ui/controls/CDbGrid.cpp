@@ -650,6 +650,9 @@ bool CDbGridDelegate::eventFilter(QObject *editor, QEvent *event)
     if (event->type() == QEvent::FocusOut &&
         !CFieldBinding::LeftByUser(static_cast<QFocusEvent *>(event)->reason()))
         return false;
+    std::optional<CDbGrid::WidthsKept> widthsKept;
+    if (event->type() == QEvent::FocusOut)
+        widthsKept.emplace(m_grid);
     // Leaving the editor hands its input to the field first. Input the field refuses stays in
     // the open editor, as it does in an edit field: closing the editor dropped the text, and an
     // action whose click took the focus went ahead with the value the record had before (its
@@ -755,7 +758,7 @@ CDbGrid::CDbGrid(QWidget *parent)
     // A row added or changed (a new rate typed in, a value posted) widens a column it would
     // not fit, also before the first fit (a type's width is no value's).
     const auto widenToRows = [this](int first, int last) {
-        if (m_shownOnce)
+        if (m_shownOnce && m_widthsKept == 0)
             WidenColumns([=, this](int c) { return m_columnFit->RowsWidth(c, first, last); });
     };
     connect(m_gridModel, &QAbstractItemModel::rowsInserted, this,

@@ -313,6 +313,25 @@ public:
     static void DiscardEditors(const QList<QPointer<CDbGrid>> &grids);
     // The user changed the text or choice of the open editor.
     void EditorChanged();
+    // While one lives, the values its grid's rows take widen no column. The cell editor hands
+    // its input over under one as the focus leaves it: that is mostly a click, which picks its
+    // cell by where the columns stand, so a column widened for the value would move the cells
+    // under the pointer before the click is taken. The columns widen for the row when it is
+    // posted or left, or when a later value of it is handed over with a key.
+    class WidthsKept
+    {
+    public:
+        explicit WidthsKept(CDbGrid *grid) : m_grid(grid) { ++grid->m_widthsKept; }
+        ~WidthsKept()
+        {
+            if (m_grid)
+                --m_grid->m_widthsKept;
+        }
+        Q_DISABLE_COPY_MOVE(WidthsKept)
+
+    private:
+        QPointer<CDbGrid> m_grid;
+    };
     // A key pressed in the open editor that the grid claimed for one of its actions: carried
     // out here; false for any other key.
     bool EditorKeyPress(QKeyEvent *event);
@@ -379,6 +398,7 @@ private:
     bool m_shownOnce = false;
     bool m_settling = false;
     bool m_fitted = false; // fitted to its content while showing rows
+    int m_widthsKept = 0;  // WidthsKept alive
     CColumnFit *m_columnFit = nullptr;
     QSet<QString> m_userWidths;         // field names (lower case) of the columns the user sized
     QHash<QString, int> m_fittedWidths; // by field name: what the values need

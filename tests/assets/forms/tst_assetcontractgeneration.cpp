@@ -26,6 +26,8 @@ private slots:
     void rowsGeneratedForTheNextContractAfterAFailedGeneration();
     void formShowsTheStoredContractAfterAFailedGeneration_data();
     void formShowsTheStoredContractAfterAFailedGeneration();
+    void generationKeepsItsYearsInItsUnit_data() { addNewContractRows(); }
+    void generationKeepsItsYearsInItsUnit();
 };
 
 // The generation of a contract that becomes current fails where it writes the contract (its
@@ -154,6 +156,64 @@ void TestAssetContractGeneration::formShowsTheStoredContractAfterAFailedGenerati
                      !told.contains(QStringLiteral("wiederholen")),
                  qPrintable(told));
     }
+}
+
+// A new contract's rows, its next dates and the income-tax years of its rows are one unit, the
+// years written together in it. The session lost between the years' statements (the new
+// assessments written, their links not yet) leaves none of the unit: the contract is stored
+// without rows, the message says that they follow, and the years the unit could not write are
+// written once more on their own, each whole. When the container shows the contract again, its
+// rows are booked and no year is there twice.
+void TestAssetContractGeneration::generationKeepsItsYearsInItsUnit()
+{
+    QFETCH(QString, formClass);
+    QFETCH(QStringList, steps);
+    CFixedClock clock(QDate(2026, 12, 15));
+    VxSessionCutter cutter;
+    VxScopedEnv env;
+    cutter.connectTestsHere(env);
+    TFrmVxPersKtoAnlage *form = startContract(formClass, steps, false);
+    QVERIFY(form);
+    const StoredContractColumns c = storedContractColumns(formClass);
+    QSqlDatabase other = m_app->testDb().openSecondConnection(QStringLiteral("other"));
+    const auto count = [&other](const QString &sql) { return VxQueryValue(other, sql).toInt(); };
+    const QString years = QStringLiteral("SELECT COUNT(*) FROM VxEStVeranlagung");
+    // Years without the holder's link, and years there twice.
+    const QString halfYears =
+        QStringLiteral("SELECT COUNT(*) FROM VxEStVeranlagung e WHERE NOT EXISTS (SELECT 1 FROM "
+                       "VxPersEStVeranlagung p WHERE p.VxPersEStVeranlVeranlId = "
+                       "e.VxEStVeranlagungId AND p.VxPersEStVeranlPersId = 1)");
+    const QString yearsTwice = QStringLiteral(
+        "SELECT COUNT(*) - COUNT(DISTINCT VxEStVeranlagungJahr) FROM VxEStVeranlagung");
+
+    cutter.cutAfter("INSERT INTO VxEStVeranlagung");
+    {
+        VxMessageBoxAnswer ok(QMessageBox::Ok);
+        QTest::mouseClick(containerAction(QStringLiteral("Speichern")), Qt::LeftButton);
+        QTRY_VERIFY(ok.shown());
+        QVERIFY2(ok.count() == 1 &&
+                     ok.text().startsWith(QStringLiteral("Der Datensatz ist gespeichert")) &&
+                     ok.text().contains(QStringLiteral("beim nächsten Öffnen")),
+                 qPrintable(ok.texts().join(QStringLiteral("\n---\n"))));
+    }
+    QCOMPARE(cutter.cuts(), 1);
+    QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM %1").arg(c.table)), 1);
+    QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM %1").arg(c.transactions)), 0);
+    QCOMPARE(VxQueryValue(other, QStringLiteral("SELECT %1 FROM %2").arg(c.nextSavings, c.table))
+                 .toDate(),
+             QDate(2025, 1, 1));
+    const int yearsWritten = count(years);
+    QVERIFY(yearsWritten >= 2);
+    QCOMPARE(count(halfYears), 0);
+    QCOMPARE(count(yearsTwice), 0);
+
+    delete m_form.data();
+    form = openInContainer(formClass, 1);
+    QVERIFY(form);
+    QTRY_VERIFY(count(QStringLiteral("SELECT COUNT(*) FROM %1").arg(c.transactions)) > 0);
+    QCOMPARE(count(years), yearsWritten);
+    QCOMPARE(count(halfYears), 0);
+    QCOMPARE(count(yearsTwice), 0);
 }
 
 VX_APPLICATION_TEST_MAIN(TestAssetContractGeneration)

@@ -161,6 +161,15 @@ void TestDepositForms::depositUnit()
         2);
     QCOMPARE(form->TransactionTable()->RecordCount(), 2);
     {
+        // In the grid's order, the latest first, as a reading of them lists them; the latest
+        // current.
+        CDbTable &txns = *form->TransactionTable();
+        const int date = txns.FieldIndex(UmsatzDatum);
+        QCOMPARE(txns.RecordValue(0, date).toDate(), QDate(2026, 12, 1));
+        QCOMPARE(txns.RecordValue(1, date).toDate(), QDate(2026, 11, 1));
+        QCOMPARE(txns.FieldByName(UmsatzDatum).AsDate(), QDate(2026, 12, 1));
+    }
+    {
         QCOMPARE(account.FieldByName(PersonsSchema::PersKtoId).AsInteger(), accountId);
         QCOMPARE(account.FieldByName(AnlId).AsInteger(), depositId);
         QList<int> listed = columnValues(account, PersonsSchema::PersKtoId);

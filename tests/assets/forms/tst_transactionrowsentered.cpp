@@ -124,6 +124,8 @@ private slots:
     void refusedRowStaysWithItsReason();
     void transactionsShownNewestFirst_data();
     void transactionsShownNewestFirst();
+    void clickAfterTheDateLandsOnTheCellAimedAt_data();
+    void clickAfterTheDateLandsOnTheCellAimedAt();
     void depotSumsAfterEachSave_data() { VxTestDatabases::addRows(); }
     void depotSumsAfterEachSave();
     void rowWithoutAmountRefused_data();
@@ -137,11 +139,12 @@ private slots:
 
 private:
     // The form of the kind on person 1's contract with two stored transactions (1 May and
-    // 1 June 2026) and the rows of `moreRows`, with `edit` its record in edit state ("Ändern";
-    // for a holding "Unterdepot ändern", which opens "Wertpapierdetails", else "Unterdepot
-    // anzeigen"). The grid of the transactions and a field of the record beside it.
+    // 1 June 2026), or without `transactions` none, and the rows of `moreRows`, with `edit` its
+    // record in edit state ("Ändern"; for a holding "Unterdepot ändern", which opens
+    // "Wertpapierdetails", else "Unterdepot anzeigen"). The grid of the transactions and a field
+    // of the record beside it.
     void open(TxnForm kind, const QString &dbKind, bool edit = true,
-              const QStringList &moreRows = {});
+              const QStringList &moreRows = {}, bool transactions = true);
     // The stored transactions of the contract by date: "date amount".
     QStringList stored(const TxnShape &shape) const;
     // The same with the running balance (units): "date amount balance", "-" for Null.
@@ -181,7 +184,7 @@ void TestTransactionRowsEntered::cleanup()
 }
 
 void TestTransactionRowsEntered::open(TxnForm kind, const QString &dbKind, bool edit,
-                                      const QStringList &moreRows)
+                                      const QStringList &moreRows, bool transactions)
 {
     m_app = std::make_unique<KindFormsFixture>(dbKind);
     RegisterPersSecuritiesTableClasses();
@@ -192,18 +195,20 @@ void TestTransactionRowsEntered::open(TxnForm kind, const QString &dbKind, bool 
     switch (kind) {
     case TxnForm::Deposit:
         formClass = TFrmVxPersBankanlage::FormClass;
-        written = m_app->addDeposit(101, 1, 1, QStringLiteral("2030-06-30")) &&
-                  m_app->addDepositRow(21, 1, QStringLiteral("2026-05-01"), "500") &&
-                  m_app->addDepositRow(22, 1, QStringLiteral("2026-06-01"), "200");
+        written =
+            m_app->addDeposit(101, 1, 1, QStringLiteral("2030-06-30")) &&
+            (!transactions || (m_app->addDepositRow(21, 1, QStringLiteral("2026-05-01"), "500") &&
+                               m_app->addDepositRow(22, 1, QStringLiteral("2026-06-01"), "200")));
         break;
     case TxnForm::BuildingSociety:
         formClass = TFrmVxPersBSV::FormClass;
         written = m_app->addBSV(101, 1, 1, QStringLiteral("2030-06-30")) &&
-                  rows({"INSERT INTO VxPersBSVUmsatz (VxPersBSVUmsatzId, VxPersBSVUmsatzBSVId, "
-                        "VxPersBSVUmsatzDatum, VxPersBSVUmsatzBez, VxPersBSVUmsatzBetrag, "
-                        "VxPersBSVUmsatzStand, VxPersBSVUmsatzIstSpar, VxPersBSVUmsatzIstZins, "
-                        "VxPersBSVUmsatzBenutzerDef) VALUES (21, 1, '2026-05-01', 5, 500, 500, "
-                        "0, 0, 1), (22, 1, '2026-06-01', 5, 200, 700, 0, 0, 1)"});
+                  (!transactions ||
+                   rows({"INSERT INTO VxPersBSVUmsatz (VxPersBSVUmsatzId, VxPersBSVUmsatzBSVId, "
+                         "VxPersBSVUmsatzDatum, VxPersBSVUmsatzBez, VxPersBSVUmsatzBetrag, "
+                         "VxPersBSVUmsatzStand, VxPersBSVUmsatzIstSpar, VxPersBSVUmsatzIstZins, "
+                         "VxPersBSVUmsatzBenutzerDef) VALUES (21, 1, '2026-05-01', 5, 500, 500, "
+                         "0, 0, 1), (22, 1, '2026-06-01', 5, 200, 700, 0, 0, 1)"}));
         break;
     case TxnForm::Holding:
         formClass = TFrmVxPersWertpapier::FormClass;
@@ -213,22 +218,26 @@ void TestTransactionRowsEntered::open(TxnForm kind, const QString &dbKind, bool 
              "INSERT INTO VxPersKto (VxPersKtoId, VxPersKtoPersId, VxPersKtoTypId, VxPersKtoNr, "
              "VxPersKtoFremd) VALUES (100, 1, 2, 'D-100', 0)",
              "INSERT INTO VxPersWertpapier (VxPersWPId, VxPersWPKtoId, VxPersWPWPId, "
-             "VxPersWPGenUmsaetze, VxPersWPKursgrenzen) VALUES (1, 100, 10, 0, 0)",
-             "INSERT INTO VxPersWertpapierUmsatz (VxPersWPUmsatzId, VxPersWPUmsatzPersWPId, "
-             "VxPersWPUmsatzDatum, VxPersWPUmsatzBez, VxPersWPUmsatzAnteile, "
-             "VxPersWPUmsatzBetrag, VxPersWPUmsatzAnteileNeu, VxPersWPUmsatzBetragNeu, "
-             "VxPersWPUmsatzSparrate, VxPersWPUmsatzBenutzerDef, VxPersWPUmsatzImportiert) "
-             "VALUES (21, 1, '2026-05-01', 5, 5, 500, 5, 500, 0, 1, 0), "
-             "(22, 1, '2026-06-01', 5, 2, 200, 7, 700, 0, 1, 0)"});
+             "VxPersWPGenUmsaetze, VxPersWPKursgrenzen) VALUES (1, 100, 10, 0, 0)"});
+        written =
+            written &&
+            (!transactions ||
+             rows({"INSERT INTO VxPersWertpapierUmsatz (VxPersWPUmsatzId, VxPersWPUmsatzPersWPId, "
+                   "VxPersWPUmsatzDatum, VxPersWPUmsatzBez, VxPersWPUmsatzAnteile, "
+                   "VxPersWPUmsatzBetrag, VxPersWPUmsatzAnteileNeu, VxPersWPUmsatzBetragNeu, "
+                   "VxPersWPUmsatzSparrate, VxPersWPUmsatzBenutzerDef, VxPersWPUmsatzImportiert) "
+                   "VALUES (21, 1, '2026-05-01', 5, 5, 500, 5, 500, 0, 1, 0), "
+                   "(22, 1, '2026-06-01', 5, 2, 200, 7, 700, 0, 1, 0)"}));
         break;
     case TxnForm::LoanPlan:
         formClass = TFrmVxPersKredit::FormClass;
         written = m_app->addLoan(101, 1, 1, QStringLiteral("Baukredit")) &&
-                  rows({"INSERT INTO VxPersKreditUmsatz (VxPersKrUmsatzId, VxPersKrUmsatzKrId, "
-                        "VxPersKrUmsatzDatum, VxPersKrUmsatzRate, VxPersKrUmsatzZins, "
-                        "VxPersKrUmsatzTilgung, VxPersKrUmsatzSoTi, VxPersKrUmsatzRest, "
-                        "VxPersKrUmsatzStErg) VALUES (21, 1, '2026-05-01', 500, 0, 500, 0, "
-                        "99500, 0), (22, 1, '2026-06-01', 200, 0, 200, 0, 99300, 0)"});
+                  (!transactions ||
+                   rows({"INSERT INTO VxPersKreditUmsatz (VxPersKrUmsatzId, VxPersKrUmsatzKrId, "
+                         "VxPersKrUmsatzDatum, VxPersKrUmsatzRate, VxPersKrUmsatzZins, "
+                         "VxPersKrUmsatzTilgung, VxPersKrUmsatzSoTi, VxPersKrUmsatzRest, "
+                         "VxPersKrUmsatzStErg) VALUES (21, 1, '2026-05-01', 500, 0, 500, 0, "
+                         "99500, 0), (22, 1, '2026-06-01', 200, 0, 200, 0, 99300, 0)"}));
         break;
     }
     QVERIFY(written);
@@ -533,6 +542,51 @@ void TestTransactionRowsEntered::transactionsShownNewestFirst()
     if (QTest::currentTestFailed())
         return;
     QCOMPARE(shownDates(), (QStringList{"01.06.2026", "01.05.2026"}));
+}
+
+void TestTransactionRowsEntered::clickAfterTheDateLandsOnTheCellAimedAt_data()
+{
+    addFormRows({TxnForm::Deposit, TxnForm::BuildingSociety});
+}
+
+// A contract without transactions, whose date column is narrower than a date: Ctrl+N, the date
+// typed, a click where "Betrag" is shown and the amount typed, "Speichern". The amount is stored
+// as the amount, and the grid shows the row with its date whole. The typed date widened its
+// column while the click was taken, so the click met the kind's cell, which took the amount.
+void TestTransactionRowsEntered::clickAfterTheDateLandsOnTheCellAimedAt()
+{
+    QFETCH(QString, dbKind);
+    QFETCH(TxnForm, kind);
+    const TxnShape shape = shapeOf(kind);
+    open(kind, dbKind, true, {}, false);
+    if (QTest::currentTestFailed())
+        return;
+    QCOMPARE(stored(shape), QStringList());
+    CClientDataSet *rows = m_grid->DataSet();
+    const int dateWidth = m_grid->columnWidth(0);
+
+    VxMessageBoxAnswer messages(QMessageBox::Ok);
+    m_grid->setFocus();
+    VxDetailRowKey(Qt::Key_N, Qt::ControlModifier);
+    QCOMPARE(rows->State(), CDataSetState::Insert);
+    VxTypeIntoCell(m_grid, 0, QStringLiteral("01.10.2026"));
+    VxTypeIntoCell(m_grid, shape.amountColumn, QStringLiteral("500"));
+    QCOMPARE(m_grid->currentIndex().column(), shape.amountColumn);
+    save();
+    QCoreApplication::processEvents();
+    QCOMPARE(messages.texts(), QStringList());
+    QCOMPARE(stored(shape), QStringList{QStringLiteral("2026-10-01 500.00")});
+
+    QCOMPARE(shownDates(), QStringList{QStringLiteral("01.10.2026")});
+    const QModelIndex date = m_grid->model()->index(0, 0);
+    QCOMPARE(m_grid->model()->index(0, shape.amountColumn).data().toString(),
+             QStringLiteral("500,00"));
+    QStyleOptionViewItem option;
+    option.initFrom(m_grid);
+    const int need = m_grid->itemDelegateForIndex(date)->sizeHint(option, date).width();
+    QVERIFY2(dateWidth < need, "the empty date column shows a date whole");
+    QVERIFY2(m_grid->columnWidth(0) >= need,
+             qPrintable(QStringLiteral("%1 < %2").arg(m_grid->columnWidth(0)).arg(need)));
 }
 
 // "Wertpapierdetails": purchases of 1000 and 500 saved, then of 200, 100 and 400 saved, the

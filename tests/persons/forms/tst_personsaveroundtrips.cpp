@@ -17,7 +17,8 @@
 // An adviser at home reaches the office's server over a link where every answer costs time.
 // Most often a person is opened, one field changed and saved once: that save, the first in a
 // person window just opened, costs at most the 10 round trips of every later one, whatever the
-// person has besides (a birthday follow-up to keep, sub-tables shown).
+// person has besides (a birthday follow-up to keep, sub-tables shown). A new person with an
+// address and a phone is saved in at most 20.
 class TestPersonSaveRoundTrips : public QObject
 {
     Q_OBJECT
@@ -25,6 +26,7 @@ class TestPersonSaveRoundTrips : public QObject
 private slots:
     void firstSaveInANewWindow_data();
     void firstSaveInANewWindow();
+    void newPersonWithAnAddressAndAPhone();
 };
 
 namespace {
@@ -33,6 +35,15 @@ void key(Qt::Key k, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
 {
     QTRY_VERIFY2(QApplication::focusWidget(), "no focus");
     QTest::keyClick(QApplication::focusWidget(), k, modifiers);
+}
+
+// The text typed into the edit, which is left with Tab as the adviser goes on to the next field.
+void typeInto(QWidget *edit, const QString &text)
+{
+    edit->setFocus();
+    QTRY_COMPARE(QApplication::focusWidget(), edit);
+    QTest::keyClicks(edit, text);
+    key(Qt::Key_Tab);
 }
 
 } // namespace
@@ -131,6 +142,72 @@ void TestPersonSaveRoundTrips::firstSaveInANewWindow()
                  1);
     }
     QCOMPARE(app.count("SELECT COUNT(*) FROM VxBenutzerWVL"), birthday ? 1 : 0);
+}
+
+// A new person with an address and a phone as the adviser enters it: "Neu", the name, then the
+// street, post code and city of the address and the phone, each typed into its field on the first
+// page, and "Speichern". The save reaches the server in at most 20 round trips: the address typed
+// field by field goes as one row with all its fields (not inserted and then updated once for each
+// further field), and the keys the new rows took while they were typed cost none of the save's.
+// What is stored is what the window shows.
+void TestPersonSaveRoundTrips::newPersonWithAnAddressAndAPhone()
+{
+    if (!VxTestDatabases::availableKinds().contains(VxTestDatabases::MariaDB))
+        QSKIP("needs MariaDB");
+    VxSessionCutter relay;
+    VxScopedEnv env;
+    relay.connectTestsHere(env);
+    PersonFormFixture app(VxTestDatabases::MariaDB);
+    TFrmVxMain main;
+    // The counters of the office's keys, as any office that has persons has them.
+    QStringList counters;
+    for (const char *table : {"VxPerson", "VxPersAdr", "VxPersKomm"})
+        counters << QStringLiteral("INSERT INTO BsNumberInc (BsNumberIncName, BsNumberIncSys, "
+                                   "BsNumberIncValue) VALUES ('%1', 0, 1)")
+                        .arg(QLatin1String(table));
+    TFrmVxPerson *form = openPersonForm(app, &main, counters);
+    QVERIFY(form);
+
+    QTest::mouseClick(main.tbtnNew, Qt::LeftButton);
+    QTRY_COMPARE(form->PersonTable()->State(), CDataSetState::Insert);
+    typeInto(form->txtName, QStringLiteral("Neumann"));
+    typeInto(form->txtVorname, QStringLiteral("Nora"));
+    typeInto(form->txtStrasse, QStringLiteral("Lindenweg 5"));
+    typeInto(form->txtPLZ, QStringLiteral("53111"));
+    typeInto(form->txtOrt, QStringLiteral("Bonn"));
+    form->txtTelefon->setFocus();
+    QTRY_COMPARE(QApplication::focusWidget(), form->txtTelefon);
+    QTest::keyClicks(form->txtTelefon, QStringLiteral("0221 4711"));
+    // Saved with the phone still in its field.
+    relay.resetCommands();
+    key(Qt::Key_S, Qt::ControlModifier);
+    const VxSessionCutter::Commands saved = relay.commands();
+    QCOMPARE(form->PersonTable()->State(), CDataSetState::Browse);
+    QVERIFY2(saved.roundTrips() <= 20, qPrintable(saved.text()));
+
+    const int person = form->PersonTable()->GetId();
+    QVERIFY(person > 1);
+    QCOMPARE(app.count(QStringLiteral("SELECT COUNT(*) FROM VxPerson WHERE VxPersonId = %1 AND "
+                                      "VxPersonName = 'Neumann' AND VxPersonVorname = 'Nora'")
+                           .arg(person)),
+             1);
+    QCOMPARE(app.count(QStringLiteral("SELECT COUNT(*) FROM VxPersAdr WHERE VxPersAdrPersId = %1")
+                           .arg(person)),
+             1);
+    QCOMPARE(app.count(QStringLiteral("SELECT COUNT(*) FROM VxPersAdr WHERE VxPersAdrPersId = %1 "
+                                      "AND VxPersAdrStrasse = 'Lindenweg 5' AND VxPersAdrPLZ = "
+                                      "'53111' AND VxPersAdrOrt = 'Bonn' AND VxPersAdrStd = 1")
+                           .arg(person)),
+             1);
+    QCOMPARE(app.count(QStringLiteral("SELECT COUNT(*) FROM VxPersKomm WHERE VxPersKommPersId = "
+                                      "%1 AND VxPersKommTelefon = '0221 4711' AND "
+                                      "VxPersKommStd = 1")
+                           .arg(person)),
+             1);
+    QCOMPARE(form->txtStrasse->text(), QStringLiteral("Lindenweg 5"));
+    QCOMPARE(form->txtOrt->text(), QStringLiteral("Bonn"));
+    QCOMPARE(form->txtTelefon->text(), QStringLiteral("0221 4711"));
+    QCOMPARE(form->Addresses()->RecordCount(), 1);
 }
 
 VX_APPLICATION_TEST_MAIN(TestPersonSaveRoundTrips)
