@@ -17,7 +17,9 @@
 #include <QSqlQuery>
 
 #include <algorithm>
+#include <array>
 #include <limits>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -79,6 +81,29 @@ private:
     QList<CClientDataSet *> m_dataSets;
 };
 
+// The days of a month of the Gregorian calendar, without making a date of it first.
+int daysInMonth(int year, int month)
+{
+    static constexpr int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    return month == 2 && QDate::isLeapYear(year) ? 29 : days[month - 1];
+}
+
+// The date of a valid day, month and year: worked out as a day count (the days of whole
+// 400-year cycles, years and months since 1 March of year 0) for a year from 1 on, which
+// QDate's constructor does through its calendar object.
+QDate dateOfDay(int year, int month, int day)
+{
+    if (year < 1)
+        return QDate(year, month, day);
+    const int y = year - (month <= 2 ? 1 : 0);
+    const int cycle = y / 400;
+    const int yearOfCycle = y - cycle * 400;
+    const int dayOfYear = (153 * (month > 2 ? month - 3 : month + 9) + 2) / 5 + day - 1;
+    const int dayOfCycle = yearOfCycle * 365 + yearOfCycle / 4 - yearOfCycle / 100 + dayOfYear;
+    // Day 0 is 1 March of year 0, Julian day 1721120.
+    return QDate::fromJulianDay(qint64(cycle) * 146097 + dayOfCycle + 1721120);
+}
+
 // The subject as an occurrence list holds it: cut to the list's width.
 Variant listSubject(const Variant &subject)
 {
@@ -95,11 +120,22 @@ QVariantList occurrenceRow(qint64 id, const Variant &subject, const Variant &per
     return {id, QVariant(), listSubject(subject), person, user, prio};
 }
 
-// A date of a follow-up in the occurrence lists: the follow-up's row and key, and the date.
+// What the occurrence lists show of a follow-up, taken from its row once (the subject cut to
+// the lists' width), as the lists' fields hold it (qint64, QString, Null).
+struct ListedFollowUp
+{
+    Variant id;
+    Variant subject;
+    Variant person;
+    Variant user;
+    Variant prio;
+};
+
+// A date of a follow-up in the occurrence lists: the follow-up (its place among the listed
+// ones) and the date.
 struct Occurrence
 {
-    int row;
-    qint64 id;
+    int followUp;
     QDate date;
 };
 
@@ -183,20 +219,31 @@ void VxBenutzerWVL::AppendOccurrences(const VxWVLSchedule &schedule, const QDate
     // An interval of no months (or fewer) would never reach the next date: it happens once.
     const bool once =
         schedule.intervalId == IntervalOnce || (schedule.months && *schedule.months < 1);
-    if (once) {
+    // Without its interval row a follow-up shows only its first date.
+    if (once || !schedule.months) {
         if (lower <= start && start < upper)
             dates << start;
         return;
     }
     const QDate limit = schedule.end.isValid() && schedule.end < upper ? schedule.end : upper;
-    const int anchorDay = start.day();
+    // Each date is the start moved on by whole intervals, on the start's day of the month or
+    // the month's last day (what IncMonthToDay gives step by step), worked out from the start's
+    // year and month: the due lists of an office go through hundreds of thousands of dates.
+    int year = 0;
+    int month = 0;
+    int anchorDay = 0;
+    start.getDate(&year, &month, &anchorDay);
+    const int months = *schedule.months;
+    const qint64 firstMonth = qint64(year) * 12 + (month - 1);
     QDate date = start;
+    qint64 step = 0;
     do {
         if (lower <= date && date < upper)
             dates << date;
-        if (!schedule.months)
-            break; // without its interval row a follow-up shows only its first date
-        date = IncMonthToDay(*schedule.months, anchorDay, date);
+        const qint64 next = firstMonth + ++step * months;
+        const int y = int(next / 12);
+        const int m = int(next % 12) + 1;
+        date = dateOfDay(y, m, std::min(anchorDay, daysInMonth(y, m)));
     } while (date <= limit);
 }
 
@@ -398,9 +445,11 @@ void VxBenutzerWVL::BuildOccurrenceLists(const QDate &from, const QDate &to)
     const int personField = FieldIndex(WVLPersId);
     const int userField = FieldIndex(WVLUserId);
     const int prioField = FieldIndex(WVLPrioId);
-    // The occurrences first (the follow-up's row and the date), then the lists filled in place:
-    // the lists of a whole office run to hundreds of thousands of rows, and a list of rows in
-    // between would cost an allocation and a copy of every value per row.
+    // The occurrences first, each follow-up's values taken once, then the lists: the lists of a
+    // whole office run to hundreds of thousands of rows, of which the window shows a screenful.
+    // Their rows are written when first read (FillRowsWhenRead), from these values, which the
+    // lists keep: the follow-ups' rows here change meanwhile.
+    const auto followUps = std::make_shared<std::vector<ListedFollowUp>>();
     std::vector<Occurrence> open;
     std::vector<Occurrence> done;
     QList<QDate> dates;
@@ -417,46 +466,35 @@ void VxBenutzerWVL::BuildOccurrenceLists(const QDate &from, const QDate &to)
         if (dates.isEmpty())
             continue;
         const qint64 id = Var::toInt64(RecordValue(row, idField));
+        const int followUp = int(followUps->size());
+        followUps->push_back({id, listSubject(RecordValue(row, subjectField)),
+                              RecordValue(row, personField), RecordValue(row, userField),
+                              RecordValue(row, prioField)});
         for (const QDate &date : std::as_const(dates))
-            (doneDates.contains(doneKey(id, date)) ? done : open).push_back({row, id, date});
+            (doneDates.contains(doneKey(id, date)) ? done : open).push_back({followUp, date});
     }
-    // The values a follow-up gives each of its occurrences, taken from its row once (the
-    // subject cut once): a follow-up of an office's lists has a dozen occurrences and more.
-    struct Shown
-    {
-        Variant subject;
-        Variant person;
-        Variant user;
-        Variant prio;
-    };
-    std::vector<std::optional<Shown>> shown(static_cast<size_t>(RecordCount()));
-    const auto shownOf = [&](int row) -> const Shown & {
-        std::optional<Shown> &values = shown[size_t(row)];
-        if (!values)
-            values =
-                Shown{listSubject(RecordValue(row, subjectField)), RecordValue(row, personField),
-                      RecordValue(row, userField), RecordValue(row, prioField)};
-        return *values;
-    };
-    // Values as the lists' fields hold them (qint64, QDate, QString, Null), in date order.
-    const auto fill = [&](CDbTable &list, std::vector<Occurrence> &occurrences) {
+    // Written in date order, as they are shown: what a window reads of a list (its first
+    // screenful, the rows a column is fitted to) lies together and is written together.
+    const auto fill = [&followUps](CDbTable &list, std::vector<Occurrence> occurrences) {
         inDateOrder(occurrences);
-        const int listFields[] = {list.FieldIndex(ListWVLId),   list.FieldIndex(ListDatum),
-                                  list.FieldIndex(ListBetreff), list.FieldIndex(ListPersonId),
-                                  list.FieldIndex(ListUserId),  list.FieldIndex(ListPrioId)};
-        list.FillRows(qsizetype(occurrences.size()), [&](qsizetype index, Variant *values) {
-            const Occurrence &o = occurrences[size_t(index)];
-            const Shown &row = shownOf(o.row);
-            values[listFields[0]] = o.id;
-            values[listFields[1]] = o.date;
-            values[listFields[2]] = row.subject;
-            values[listFields[3]] = row.person;
-            values[listFields[4]] = row.user;
-            values[listFields[5]] = row.prio;
+        const auto count = qsizetype(occurrences.size());
+        const std::array fields{list.FieldIndex(ListWVLId),   list.FieldIndex(ListDatum),
+                                list.FieldIndex(ListBetreff), list.FieldIndex(ListPersonId),
+                                list.FieldIndex(ListUserId),  list.FieldIndex(ListPrioId)};
+        auto dates = std::make_shared<const std::vector<Occurrence>>(std::move(occurrences));
+        list.FillRowsWhenRead(count, [followUps, dates, fields](qsizetype index, Variant *values) {
+            const Occurrence &o = (*dates)[size_t(index)];
+            const ListedFollowUp &f = (*followUps)[size_t(o.followUp)];
+            values[fields[0]] = f.id;
+            values[fields[1]] = o.date;
+            values[fields[2]] = f.subject;
+            values[fields[3]] = f.person;
+            values[fields[4]] = f.user;
+            values[fields[5]] = f.prio;
         });
     };
-    fill(*openList, open);
-    fill(*doneList, done);
+    fill(*openList, std::move(open));
+    fill(*doneList, std::move(done));
     openList->First();
     doneList->First();
 }

@@ -14,6 +14,8 @@
 #include <QXmlStreamReader>
 
 #include <algorithm>
+#include <limits>
+#include <numeric>
 #include <utility>
 
 Q_LOGGING_CATEGORY(lcDataSet, "vexaro.dataset", QtInfoMsg)
@@ -2103,24 +2105,56 @@ void CClientDataSet::FillRows(qsizetype count, const RowFiller &fill)
     ReplaceRows(count, fill, -1);
 }
 
+void CClientDataSet::FillRowsWhenRead(qsizetype count, RowFiller fill)
+{
+    if (m_fields.empty() || m_fieldsDirty)
+        CreateFields();
+    if (count < 0 || count > qsizetype(std::numeric_limits<quint32>::max() / 2))
+        fail(QStringLiteral("Die Anzahl der Zeilen ist ungültig."));
+    const bool wasEditing = dropEditForNewRows();
+    ResetRows();
+    m_store->AllocatePending(quint32(count),
+                             [write = rowWriter(std::move(fill))](quint32 slot, Variant *row) {
+                                 write(qsizetype(slot), row);
+                             });
+    m_order.resize(size_t(count));
+    std::iota(m_order.begin(), m_order.end(), quint32(0));
+    m_store->ForgetKeyIndexes();
+    m_store->ReleaseUnused(1);
+    showNewRows(-1, wasEditing);
+}
+
+// The filler with what every filling does after it: the data fields it left empty are Null.
+CClientDataSet::RowFiller CClientDataSet::rowWriter(RowFiller fill) const
+{
+    std::vector<int> dataFields;
+    for (int i = 0; i < FieldCount(); ++i)
+        if (m_fields[size_t(i)]->FieldKind() == CFieldKind::Data)
+            dataFields.push_back(i);
+    return [fill = std::move(fill), dataFields = std::move(dataFields),
+            null = Var::null()](qsizetype index, Variant *row) {
+        fill(index, row);
+        for (const int field : dataFields)
+            if (Var::isEmpty(row[field]))
+                row[field] = null;
+    };
+}
+
 void CClientDataSet::ReplaceRows(qsizetype count, const RowFiller &fill, qsizetype currentRow)
 {
     const bool wasEditing = dropEditForNewRows();
     ResetRows();
-    // Each value is made once as what the filler finds: Null for data fields, empty for the
-    // others (the store may hold a value more than there are fields).
-    std::vector<Variant> initial(size_t(m_store->fields));
-    const Variant null = Var::null();
-    for (int i = 0; i < FieldCount(); ++i)
-        if (m_fields[size_t(i)]->FieldKind() == CFieldKind::Data)
-            initial[size_t(i)] = null;
+    // Every value starts empty, which costs no call into Qt to make, nor to drop when the
+    // filler writes it (a list of an office's follow-ups runs to half a million rows).
+    const RowFiller write = rowWriter(fill);
+    const size_t width = size_t(m_store->fields);
     m_order.reserve(size_t(count));
     for (qsizetype index = 0; index < count; ++index) {
         const quint32 slot = m_store->AllocateRaw();
-        Variant *row = SlotValues(slot);
-        for (size_t i = 0; i < initial.size(); ++i)
-            new (row + i) Variant(initial[i]);
-        fill(index, row);
+        Variant *row = m_store->Raw(slot);
+        for (size_t i = 0; i < width; ++i)
+            new (row + i) Variant();
+        write(index, row);
         m_order.push_back(slot);
     }
     m_store->ForgetKeyIndexes();

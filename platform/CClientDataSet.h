@@ -282,11 +282,19 @@ public:
     // and puts the cursor on the row that was current. Views are told once.
     void RestoreRows(const CDataSetRows &rows);
     // Replaces all rows as RestoreRows does, by `count` rows that `fill` writes in place: it
-    // gets the row's number and its values by field index, the data fields Null, and sets
-    // data fields only, as the fields hold them. Rows made in code go straight into the store,
-    // without a list of rows in between; the cursor goes to the first row.
+    // gets the row's number and its values by field index, all empty, and sets data fields
+    // only, as the fields hold them; the data fields it leaves empty are Null. Rows made in code
+    // go straight into the store, without a list of rows in between; the cursor goes to the
+    // first row.
     using RowFiller = std::function<void(qsizetype row, Variant *values)>;
     void FillRows(qsizetype count, const RowFiller &fill);
+    // The same, but a row's values are written only when it, or a row stored near it, is first
+    // read: a list of hundreds of thousands of rows of which a window shows a screenful costs
+    // neither the time nor the memory of all its rows at once. The row's number is its place
+    // as filled, also after ArrangeRows. `fill` is kept until all rows are written or the rows
+    // are replaced, so it holds what it writes (not rows of another data set, which may change
+    // meanwhile) and reads nothing of this data set.
+    void FillRowsWhenRead(qsizetype count, RowFiller fill);
     // Puts the stored rows into a new order, as RestoreRows of a reordered copy would (the
     // cursor on the first row, bookmarks of before gone, an edit dropped, views told once),
     // without copying a value: order[i] is the storage index of the row that goes to place i,
@@ -416,6 +424,7 @@ private:
     // Replaces the rows (RestoreRows, FillRows); currentRow: the storage index of the row to
     // put the cursor on, -1 for the first.
     void ReplaceRows(qsizetype count, const RowFiller &fill, qsizetype currentRow);
+    RowFiller rowWriter(RowFiller fill) const;
     bool dropEditForNewRows();
     void showNewRows(qsizetype currentRow, bool wasEditing);
     quint32 NewSlot();

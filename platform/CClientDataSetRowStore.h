@@ -7,6 +7,7 @@
 #include <QHash>
 
 #include <algorithm>
+#include <functional>
 #include <mutex>
 #include <new>
 #include <system_error>
@@ -111,12 +112,15 @@ struct CClientDataSet::RowStore
     void Clear()
     {
         for (quint32 s = 0; s < used; ++s) {
-            Variant *v = At(s);
+            if (!Written(s))
+                continue;
+            Variant *v = Raw(s);
             for (int i = 0; i < fields; ++i)
                 v[i].~Variant();
         }
         used = 0;
         flags.clear();
+        pending = PendingRows();
         ForgetKeyIndexes();
     }
 
@@ -210,9 +214,55 @@ struct CClientDataSet::RowStore
     RowStore(const RowStore &) = delete;
     RowStore &operator=(const RowStore &) = delete;
 
-    Variant *At(quint32 slot) const
+    // The row's values; a row whose values are still to be written (AllocatePending) gets them
+    // now, together with the others of its block.
+    Variant *At(quint32 slot)
+    {
+        const size_t block = slot >> shift;
+        if (block < pending.written.size() && !pending.written[block])
+            WriteBlock(block);
+        return Raw(slot);
+    }
+
+    Variant *Raw(quint32 slot) const
     {
         return blocks[slot >> shift] + size_t(slot & mask) * size_t(fields);
+    }
+
+    // Whether the slot holds values (constructed), which a row still to be written does not.
+    bool Written(quint32 slot) const
+    {
+        const size_t block = slot >> shift;
+        return block >= pending.written.size() || pending.written[block] || slot >= pending.end;
+    }
+
+    // Rows whose values `write` puts into constructed, empty values when a row of their block
+    // is first asked for: memory for them is reserved, but neither touched nor filled before.
+    using RowWriter = std::function<void(quint32 slot, Variant *values)>;
+    void AllocatePending(quint32 count, RowWriter write)
+    {
+        if (count == 0)
+            return;
+        const quint32 first = used;
+        const size_t needed = (size_t(first) + count + mask) >> shift;
+        while (blocks.size() < needed)
+            AddBlock(false);
+        flags.resize(size_t(first) + count, FlagAlive);
+        used = first + count;
+        // Rows allocated before share their block with the first pending ones: it counts as
+        // written, the pending rows in it are written at once.
+        pending.written.assign(needed, false);
+        pending.end = used;
+        pending.write = std::move(write);
+        const size_t firstBlock = first >> shift;
+        if (first & mask) {
+            pending.written[firstBlock] = true;
+            for (quint32 s = first; s < std::min<quint32>(used, quint32(firstBlock + 1) << shift);
+                 ++s)
+                WriteRow(s);
+        }
+        for (size_t b = 0; b < firstBlock; ++b)
+            pending.written[b] = true;
     }
 
     // A slot whose values the caller constructs at once, all of them, before anything else
@@ -235,7 +285,33 @@ struct CClientDataSet::RowStore
         return slot;
     }
 
-    void AddBlock()
+    // The block's pending rows: first all of them made empty, so that the block holds values
+    // throughout even when a write fails.
+    void WriteBlock(size_t block)
+    {
+        pending.written[block] = true;
+        const quint32 first = quint32(block << shift);
+        const quint32 end = std::min(pending.end, quint32((block + 1) << shift));
+        for (quint32 s = first; s < end; ++s) {
+            Variant *v = Raw(s);
+            for (int i = 0; i < fields; ++i)
+                new (v + i) Variant();
+        }
+        for (quint32 s = first; s < end; ++s)
+            pending.write(s, Raw(s));
+    }
+
+    void WriteRow(quint32 slot)
+    {
+        Variant *v = Raw(slot);
+        for (int i = 0; i < fields; ++i)
+            new (v + i) Variant();
+        pending.write(slot, v);
+    }
+
+    // prefault: touch the next region ahead of the rows that will go into it; blocks of rows
+    // written only when read are left untouched.
+    void AddBlock(bool prefault = true)
     {
         const size_t index = blocks.size();
         if (index < HeapBlocks) {
@@ -250,7 +326,7 @@ struct CClientDataSet::RowStore
             FinishPrefault();
             if (region >= regions.size() && !MapRegion())
                 throw std::bad_alloc();
-            if (region + 1 == regions.size() && MapRegion() && !regions.back().faulted)
+            if (prefault && region + 1 == regions.size() && MapRegion() && !regions.back().faulted)
                 PrefaultLastRegion();
         }
         blocks.push_back(reinterpret_cast<Variant *>(regions[region].base + offset * blockBytes));
@@ -304,6 +380,14 @@ struct CClientDataSet::RowStore
             prefaulter.join();
     }
 
+    // The rows AllocatePending reserved (slots below `end`): by block, whether they are written.
+    struct PendingRows
+    {
+        quint32 end = 0;
+        std::vector<bool> written;
+        RowWriter write;
+    };
+
     struct Region
     {
         char *base;
@@ -326,4 +410,5 @@ struct CClientDataSet::RowStore
     quint32 used = 0;
     std::vector<KeyIndex> keyIndexes;
     std::vector<int> keysAsked; // fields looked up since the rows changed
+    PendingRows pending;
 };

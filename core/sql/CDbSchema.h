@@ -273,6 +273,8 @@ class CDbSchema
 public:
     // Data moves of a version, run after its tables, columns and indexes exist, with their
     // statements on the connection (CSqlConnection::Run). Raise VxError to stop the upgrade.
+    // The connection may be the upgrade's session of its own thread: a step reads and writes
+    // through it alone, and asks the driver nothing that reads the database.
     using UpgradeStep = std::function<void(CSqlConnection &connection, const CDriverInfo &driver)>;
 
     CDbSchema(const QString &module, int version) : m_module(module), m_version(version) {}

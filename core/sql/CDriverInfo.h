@@ -315,6 +315,23 @@ public:
         Q_UNUSED(boundSeconds)
         return 0;
     }
+    // Where statements run on the connection's own thread and the server lets them be
+    // interrupted for a moment (SQLite, in this process), `tick` is called every so often while
+    // one runs, for as long as the guard returned lives: an upgrade's long statement on the
+    // window thread draws its busy window from there. `tick` must not touch the connection nor
+    // handle events. None where the server offers no such moment.
+    class StatementTicks
+    {
+    public:
+        virtual ~StatementTicks() = default;
+    };
+    virtual std::unique_ptr<StatementTicks> TickWhileStatementsRun(CSqlConnection &connection,
+                                                                   std::function<void()> tick) const
+    {
+        Q_UNUSED(connection)
+        Q_UNUSED(tick)
+        return nullptr;
+    }
 
 protected:
     // Connect options ("NAME=value") for QSqlDatabase::setConnectOptions.

@@ -4,6 +4,7 @@
 #include "support/AppFolders.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QHash>
 #include <QSqlDriver>
@@ -214,12 +215,68 @@ void CDriverInfoSQLite::ConfigureDatabase(QSqlDatabase &db, const CSqlConnection
 // Foreign keys are off by default in every SQLite connection. Several programs (the main
 // program, procwatch, the sweeper) share the file: a writer makes the others wait instead of
 // failing at once, and the write-ahead log lets them read while one writes.
-void CDriverInfoSQLite::PrepareSession(QSqlDatabase &db) const
+namespace {
+
+sqlite3 *nativeHandle(const QSqlDatabase &db)
 {
     const QVariant handle = db.driver() ? db.driver()->handle() : QVariant();
-    sqlite3 *native = handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0
-                          ? *static_cast<sqlite3 *const *>(handle.constData())
-                          : nullptr;
+    return handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0
+               ? *static_cast<sqlite3 *const *>(handle.constData())
+               : nullptr;
+}
+
+// The progress handler of one connection while the guard lives: SQLite calls it between steps
+// of its virtual machine, where the tick may draw but must not use the connection.
+class ProgressTicks : public CDriverInfo::StatementTicks
+{
+public:
+    ProgressTicks(sqlite3 *native, std::function<void()> tick)
+        : m_native(native), m_tick(std::move(tick))
+    {
+        m_sinceTick.start();
+        // A few thousand steps take well under a millisecond.
+        constexpr int Steps = 4000;
+        sqlite3_progress_handler(m_native, Steps, &ProgressTicks::step, this);
+    }
+    ~ProgressTicks() override { sqlite3_progress_handler(m_native, 0, nullptr, nullptr); }
+    ProgressTicks(const ProgressTicks &) = delete;
+    ProgressTicks &operator=(const ProgressTicks &) = delete;
+
+private:
+    static int step(void *context)
+    {
+        auto *self = static_cast<ProgressTicks *>(context);
+        if (!self->m_sinceTick.hasExpired(CDriverInfoSQLite::TickIntervalMs))
+            return 0;
+        self->m_sinceTick.restart();
+        try {
+            self->m_tick();
+        } catch (...) {
+            // Drawing never ends a statement.
+        }
+        return 0;
+    }
+
+    sqlite3 *m_native;
+    std::function<void()> m_tick;
+    QElapsedTimer m_sinceTick;
+};
+
+} // namespace
+
+std::unique_ptr<CDriverInfo::StatementTicks>
+CDriverInfoSQLite::TickWhileStatementsRun(CSqlConnection &connection,
+                                          std::function<void()> tick) const
+{
+    sqlite3 *native = connection.IsConnected() ? nativeHandle(connection.Database()) : nullptr;
+    if (!native || !tick)
+        return nullptr;
+    return std::make_unique<ProgressTicks>(native, std::move(tick));
+}
+
+void CDriverInfoSQLite::PrepareSession(QSqlDatabase &db) const
+{
+    sqlite3 *native = nativeHandle(db);
     const auto failed = [] {
         return VxError(QStringLiteral("Die Suchfunktion der Datenbank konnte nicht eingerichtet "
                                       "werden."));

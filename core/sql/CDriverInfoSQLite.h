@@ -28,6 +28,10 @@ public:
     QStringList SessionStatements(const CSqlConnection &connection) const override;
     SqlFailure ClassifyError(const QSqlError &error) const override;
     bool WaitedForLock(const QSqlError &error) const override;
+    // SQLite's progress handler, the tick at most every TickIntervalMs.
+    static constexpr int TickIntervalMs = 50;
+    std::unique_ptr<StatementTicks>
+    TickWhileStatementsRun(CSqlConnection &connection, std::function<void()> tick) const override;
 
     CSqlText IndexExistsQuery(const QString &table, const QString &index) const override;
     QString BeginTransactionSql() const override;

@@ -37,27 +37,41 @@ CSchemaInstaller::CSchemaInstaller(CSqlConnection &connection, const CDriverInfo
 
 CSchemaInstaller::~CSchemaInstaller() = default;
 
-CSqlConnection &CSchemaInstaller::statementSession()
+bool CSchemaInstaller::ownStatementSession() const
 {
-    if (m_driver.SupportsTransactionalDdl())
-        return m_connection;
-    const int bound = m_driver.UpgradeAnswerBoundSeconds(m_connection);
-    if (bound <= 0)
-        return m_connection;
-    if (m_upgradeSession)
-        return *m_upgradeSession;
-    auto session = std::make_unique<CSqlConnection>();
-    session->SetDriverName(m_connection.DriverName());
-    session->SetParams(m_connection.Params());
-    session->SetParamValue(QStringLiteral("ReadTimeout"), QString::number(bound));
-    session->SetSetup(&m_driver);
-    session->SetLoginPrompt(false);
-    session->Open();
-    for (const QString &sql : m_driver.UpgradeSessionStatements(bound))
-        session->Run(sql, {}, refusedText());
-    m_tableWaitSeconds = m_driver.UpgradeTableWaitSeconds(bound);
-    m_upgradeSession = std::move(session);
-    return *m_upgradeSession;
+    return !m_driver.SupportsTransactionalDdl() &&
+           m_driver.UpgradeAnswerBoundSeconds(m_connection) > 0;
+}
+
+// The upgrade's own session runs on a thread of its own: the start waits for its statements
+// (an index built over millions of rows) in an event loop, so that the busy window saying why
+// is drawn and moves meanwhile.
+void CSchemaInstaller::onStatementSession(const CSqlSessionThread::Work &work)
+{
+    if (!ownStatementSession()) {
+        work(m_connection);
+        return;
+    }
+    if (!m_upgradeSession) {
+        const int bound = m_driver.UpgradeAnswerBoundSeconds(m_connection);
+        const QString driverName = m_connection.DriverName();
+        const QStringList params = m_connection.Params();
+        const QStringList statements = m_driver.UpgradeSessionStatements(bound);
+        const QString refused = refusedText();
+        const CDriverInfo *driver = &m_driver;
+        m_upgradeSession = std::make_unique<CSqlSessionThread>([&](CSqlConnection &session) {
+            session.SetDriverName(driverName);
+            session.SetParams(params);
+            session.SetParamValue(QStringLiteral("ReadTimeout"), QString::number(bound));
+            session.SetSetup(driver);
+            session.SetLoginPrompt(false);
+            session.Open();
+            for (const QString &sql : statements)
+                session.Run(sql, {}, refused);
+        });
+        m_tableWaitSeconds = m_driver.UpgradeTableWaitSeconds(bound);
+    }
+    m_upgradeSession->Run(work);
 }
 
 void CSchemaInstaller::Install(const QList<CDbSchema> &schemas)
@@ -122,16 +136,21 @@ std::unique_ptr<CSchemaWait> CSchemaInstaller::showWait(const QString &reason)
 }
 
 // Asked without waiting first: only a start that has to wait shows it, with its reason.
-void CSchemaInstaller::acquireLock(CSqlConnection &session, const QString &module)
+void CSchemaInstaller::acquireLock(const QString &module)
 {
-    if (selectValue(session, m_driver.AcquireSchemaLockSql(0)).toInt() == 1)
+    const auto locked = [this](const QString &sql) {
+        QVariant value;
+        onStatementSession([&](CSqlConnection &session) { value = selectValue(session, sql); });
+        return value.toInt() == 1;
+    };
+    if (locked(m_driver.AcquireSchemaLockSql(0)))
         return;
     qCInfo(lcSql) << "waiting for the schema lock to install" << module;
     const std::unique_ptr<CSchemaWait> shown = showWait(LockWaitText());
     const QString lockSql = m_driver.AcquireSchemaLockSql(SchemaLockStepSeconds);
     QElapsedTimer waited;
     waited.start();
-    while (selectValue(session, lockSql).toInt() != 1) {
+    while (!locked(lockSql)) {
         if (waited.elapsed() >= SchemaLockWaitMs)
             throw VxError(QStringLiteral("Die Datenbanktabellen werden gerade von einem "
                                          "anderen Programm eingerichtet. Bitte versuchen Sie es "
@@ -154,20 +173,27 @@ void CSchemaInstaller::installUnit(const CDbSchema &schema)
     const bool transactional = m_driver.SupportsTransactionalDdl();
     const bool lockStatement = !m_driver.AcquireSchemaLockSql(0).isEmpty();
     const QString unlockSql = m_driver.ReleaseSchemaLockSql();
-    CSqlConnection *locked = nullptr;
+    bool locked = false;
     const auto releaseLock = [&] {
         if (!locked)
             return;
-        // A lost session took its lock with it.
-        if (!unlockSql.isEmpty() && !locked->SessionLost()) {
-            try {
-                locked->Run(unlockSql);
-            } catch (const VxError &error) {
-                qCWarning(lcSql).noquote() << "schema lock not released:" << error.message();
-            }
+        locked = false;
+        try {
+            onStatementSession([&](CSqlConnection &session) {
+                // A lost session took its lock with it.
+                if (!unlockSql.isEmpty() && !session.SessionLost()) {
+                    try {
+                        session.Run(unlockSql);
+                    } catch (const VxError &error) {
+                        qCWarning(lcSql).noquote()
+                            << "schema lock not released:" << error.message();
+                    }
+                }
+                session.HoldSessionState(false);
+            });
+        } catch (const VxError &error) {
+            qCWarning(lcSql).noquote() << "schema lock not released:" << error.message();
         }
-        locked->HoldSessionState(false);
-        locked = nullptr;
     };
     try {
         if (transactional)
@@ -175,9 +201,9 @@ void CSchemaInstaller::installUnit(const CDbSchema &schema)
         if (lockStatement) {
             // Held by the session that runs the unit's statements, in its transaction where
             // there is one: from here on nothing of the unit runs on another one.
-            locked = &statementSession();
-            locked->HoldSessionState(true);
-            acquireLock(*locked, schema.Module());
+            onStatementSession([](CSqlConnection &session) { session.HoldSessionState(true); });
+            locked = true;
+            acquireLock(schema.Module());
         }
         installLocked(schema);
         if (transactional) {
@@ -223,6 +249,12 @@ void CSchemaInstaller::installLocked(const CDbSchema &schema)
         return;
     }
     const std::unique_ptr<CSchemaWait> shown = showWait(UpgradeText(schema.Module()));
+    // Statements on this thread's own connection draw the window while they run.
+    const std::unique_ptr<CDriverInfo::StatementTicks> ticks =
+        shown && !ownStatementSession()
+            ? m_driver.TickWhileStatementsRun(m_connection,
+                                              [wait = shown.get()] { wait->Drawing(); })
+            : nullptr;
     m_upgradeShown = shown.get();
     const auto shownEnds = qScopeGuard([this] { m_upgradeShown = nullptr; });
     for (int version = installed + 1; version <= schema.Version(); ++version) {
@@ -406,15 +438,19 @@ void CSchemaInstaller::runActions(const CDbSchema &schema, const QList<CDbSchema
     for (const CDbSchemaAction &action : actions) {
         if (m_upgradeShown)
             m_upgradeShown->Waiting();
-        const CSqlConnection &session = statementSession();
-        const quint64 waits = session.WaitsNoted();
+        const auto waitsNoted = [this] {
+            quint64 waits = 0;
+            onStatementSession([&](CSqlConnection &session) { waits = session.WaitsNoted(); });
+            return waits;
+        };
+        const quint64 waits = waitsNoted();
         try {
             runAction(schema, action);
         } catch (const VxConflictError &) {
             // The server gave up waiting for another session's hold on the table (an index
             // build waits for every open transaction that read it): nothing of the statement
             // was done, and no other program changed anything.
-            if (m_tableWaitSeconds <= 0 || session.WaitsNoted() == waits)
+            if (m_tableWaitSeconds <= 0 || waitsNoted() == waits)
                 throw;
             throw VxError(tableHeldText(
                 action.kind == CDbSchemaAction::UpgradeStep ? QString() : action.table));
@@ -427,7 +463,7 @@ void CSchemaInstaller::runAction(const CDbSchema &schema, const CDbSchemaAction 
 {
     if (action.kind == CDbSchemaAction::UpgradeStep) {
         if (const CDbSchema::UpgradeStep step = schema.StepFor(action.version))
-            step(statementSession(), m_driver);
+            onStatementSession([&](CSqlConnection &session) { step(session, m_driver); });
         return;
     }
     if (alreadyThere(action)) {
@@ -613,8 +649,9 @@ void CSchemaInstaller::exec(const QString &sql, const QVariantList &binds)
 
 void CSchemaInstaller::execAction(const QString &sql, const QVariantList &binds)
 {
+    const QString refused = refusedText();
     try {
-        statementSession().Run(sql, binds, refusedText());
+        onStatementSession([&](CSqlConnection &session) { session.Run(sql, binds, refused); });
     } catch (const VxError &) {
         qCWarning(lcSql).noquote() << "schema statement failed:" << sql;
         throw;

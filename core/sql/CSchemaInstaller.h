@@ -1,6 +1,7 @@
 #pragma once
 
 #include "sql/CDbSchema.h"
+#include "sql/CSqlSessionThread.h"
 
 #include <QHash>
 #include <QSet>
@@ -25,6 +26,9 @@ class CSchemaWait
 public:
     virtual ~CSchemaWait() = default;
     virtual void Waiting() {}
+    // Told every so often while a long statement runs on the window thread (the embedded
+    // database), where no events may be handled: the window is drawn, nothing else runs.
+    virtual void Drawing() {}
 };
 using SchemaWaitNotice = std::function<std::unique_ptr<CSchemaWait>(const QString &reason)>;
 
@@ -46,7 +50,9 @@ using SchemaWaitNotice = std::function<std::unique_ptr<CSchemaWait>(const QStrin
 // connection's answer bound, and a statement cut there would be run again at every start. That
 // session holds the schema lock and writes the version and seed rows too, so that the lock
 // lasts exactly as long as the statements it guards: a connection lost meanwhile gives no other
-// program the lock while an index is still being built for this one.
+// program the lock while an index is still being built for this one. It lives on a thread of its
+// own (CSqlSessionThread): the start waits for its statements in an event loop that holds back
+// the user's input, so that the busy window saying why is drawn and moves all the while.
 class CSchemaInstaller
 {
 public:
@@ -92,7 +98,7 @@ private:
     void installLocked(const CDbSchema &schema);
     // Raises VxError when the database holds a newer version of the module than the program.
     void checkNotNewer(const CDbSchema &schema, int installed) const;
-    void acquireLock(CSqlConnection &session, const QString &module);
+    void acquireLock(const QString &module);
     void runActions(const CDbSchema &schema, const QList<CDbSchemaAction> &actions);
     void runAction(const CDbSchema &schema, const CDbSchemaAction &action);
     void insertSeedRows(const CDbSchema &schema);
@@ -109,7 +115,8 @@ private:
     // The database for the catalogue questions of Qt's driver, on an open session.
     QSqlDatabase database();
     void exec(const QString &sql, const QVariantList &binds = {});
-    // A statement of the module's tables, views, seed and version rows, on statementSession().
+    // A statement of the module's tables, views, seed and version rows, on the session of the
+    // module's statements (onStatementSession).
     void execAction(const QString &sql, const QVariantList &binds = {});
     QVariant selectValue(const QString &sql, const QVariantList &binds = {});
     QVariant selectValue(CSqlConnection &session, const QString &sql,
@@ -120,12 +127,14 @@ private:
     QString tableHeldText(const QString &table) const;
     // The notice with the reason, when one is set and this is the application's thread.
     static std::unique_ptr<CSchemaWait> showWait(const QString &reason);
-    // The session the module's statements run on: the connection itself, or the upgrade's
-    // session of its own, opened at its first use and closed when the module is done.
-    CSqlConnection &statementSession();
+    // Runs work on the session the module's statements run on: the connection itself, or the
+    // upgrade's session of its own (ownStatementSession), opened at its first use on a thread
+    // of its own and closed when the module is done.
+    void onStatementSession(const CSqlSessionThread::Work &work);
+    bool ownStatementSession() const;
 
     CSqlConnection &m_connection;
-    std::unique_ptr<CSqlConnection> m_upgradeSession;
+    std::unique_ptr<CSqlSessionThread> m_upgradeSession;
     // How long the upgrade session's statements wait for a table another session holds.
     int m_tableWaitSeconds = 0;
     const CDriverInfo &m_driver;

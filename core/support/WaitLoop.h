@@ -14,3 +14,9 @@ int ExecWaitLoop(QEventLoop &loop);
 
 // Handles the events that are pending, except user input (a repaint before long work).
 void ProcessEventsWithoutInput();
+
+// Waits `ms` milliseconds as a wait for the server does on the window thread: with the event
+// loop running and user input held back, so that windows repaint meanwhile (a back-off between
+// two attempts at a statement). On any other thread, and once the application is quitting, it
+// sleeps.
+void WaitWithoutInput(int ms);

@@ -6,6 +6,7 @@
 #include "sql/CoreSchema.h"
 #include "sql/SqlExec.h"
 #include "support/Logging.h"
+#include "support/WaitLoop.h"
 #include "table/CDbSession.h"
 #include "table/CObjectInfoMgr.h"
 
@@ -14,7 +15,6 @@
 #include <QSet>
 #include <QSqlError>
 #include <QSqlQuery>
-#include <QThread>
 
 #include <algorithm>
 #include <limits>
@@ -183,7 +183,9 @@ public:
         if (m_started.elapsed() + backOff > m_boundMs)
             return false;
         m_backOffLimitMs = std::min(2 * m_backOffLimitMs, LastBackOffMs);
-        QThread::msleep(backOff);
+        // Up to the bound in all: the window that drew (a "Neu") repaints meanwhile and takes
+        // no input, as while a statement waits for a lock.
+        WaitWithoutInput(backOff);
         return true;
     }
 

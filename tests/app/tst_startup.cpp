@@ -1,3 +1,4 @@
+#include "CBusyAnimation.h"
 #include "CSqlConnection.h"
 #include "TFrmAnimateHalvenwerk.h"
 #include "TFrmMain.h"
@@ -19,6 +20,7 @@
 #include "VxTestDatabases.h"
 
 #include <QDirIterator>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -33,17 +35,22 @@
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QScreen>
+#include <QSet>
 #include <QSqlDatabase>
+#include <QSqlDriver>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
 #include <QTimer>
+#include <QWindow>
 
 #include <atomic>
 #include <functional>
 #include <memory>
 #include <thread>
+
+#include <sqlite3.h>
 
 namespace {
 
@@ -210,6 +217,57 @@ private:
     Told m_hidden;
 };
 
+// What the busy window shows, looked at from time to time during a statement: whether it was
+// on the screen, its texts and the frames its animation was drawn in.
+struct BusyWindowSight
+{
+    bool exposed = false;
+    QString text;
+    QSet<int> framesDrawn;
+
+    void look()
+    {
+        for (QWidget *widget : QApplication::topLevelWidgets()) {
+            auto *busy = qobject_cast<TFrmAnimateHalvenwerk *>(widget);
+            if (!busy || !busy->isVisible())
+                continue;
+            exposed = busy->windowHandle() && busy->windowHandle()->isExposed();
+            text = busyText(busy);
+            if (const auto *animation = busy->findChild<CBusyAnimation *>();
+                animation && animation->PaintedFrame() >= 0)
+                framesDrawn.insert(animation->PaintedFrame());
+        }
+    }
+    // On the screen, and its animation seen moving.
+    bool drawnAndMoving() const { return exposed && framesDrawn.size() >= 3; }
+};
+
+// Counts the paints of busy windows (and of their parts) delivered while `counting` says so.
+class PaintCount : public QObject
+{
+public:
+    PaintCount(std::function<bool()> counting, int &paints)
+        : m_counting(std::move(counting)), m_paints(paints)
+    {
+        qApp->installEventFilter(this);
+    }
+    ~PaintCount() override { qApp->removeEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject *object, QEvent *event) override
+    {
+        auto *widget = qobject_cast<QWidget *>(object);
+        if (event->type() == QEvent::Paint && widget &&
+            qobject_cast<TFrmAnimateHalvenwerk *>(widget->window()) && m_counting())
+            ++m_paints;
+        return false;
+    }
+
+private:
+    std::function<bool()> m_counting;
+    int &m_paints;
+};
+
 // A module of the tests whose version 2 adds an index to its table.
 const QString UpgradeModule = QStringLiteral("UpgradeTests");
 
@@ -265,6 +323,8 @@ private slots:
     void serverGoneWhileTheMainWindowIsMade();
     void startWaitsForTheSchemaLockOnlyForAnUpgrade();
     void startShowsItsUpgrade();
+    void upgradeWindowDrawnWhileAStatementRuns();
+    void embeddedUpgradeWindowDrawnWhileAStatementRuns();
     void upgradeCutByItsBoundSaysTheTableWasHeld();
     void upgradeKeepsItsLockWhenTheStartsConnectionIsLost();
     void programEndToEnd();
@@ -826,6 +886,117 @@ void TestStartup::startShowsItsUpgrade()
                                            "umgestellt")));
     QCOMPARE(upgradeVersion(otherPc), 2);
     otherPc.close();
+}
+
+// An upgrade's statement runs for minutes in a grown office (an index over millions of rows):
+// all the while the busy window is on the screen with its reason and keeps being drawn, its
+// animation moving. Here the server's answer to the index build is held back until the test
+// has seen that; without it the limit lets the start go on, with nothing seen.
+void TestStartup::upgradeWindowDrawnWhileAStatementRuns()
+{
+    if (!VxTestDatabases::availableKinds().contains(VxTestDatabases::MariaDB))
+        QSKIP("needs MariaDB");
+    VxSessionCutter cutter;
+    cutter.connectTestsHere(*m_env);
+    VxTestDb mariaDb(VxTestDatabases::MariaDB);
+    const auto unregister = qScopeGuard([] { ClearDbSchemas(); });
+    QVERIFY(prepareUpgrade(mariaDb));
+    cutter.delayAnswerTo("CREATE INDEX `IxTstUpgradeName`", 60000);
+
+    // What the busy window showed while the statement was held.
+    BusyWindowSight sight;
+    int paints = 0;
+    QTimer watch;
+    watch.setInterval(0);
+    connect(&watch, &QTimer::timeout, [&] {
+        if (cutter.held() != 1)
+            return;
+        sight.look();
+        if (sight.drawnAndMoving())
+            cutter.releaseHeld();
+    });
+    PaintCount paintsWhileHeld([&cutter] { return cutter.held() == 1; }, paints);
+    watch.start();
+    QString error;
+    const Observation seen = startAgain(error);
+    watch.stop();
+
+    QCOMPARE(error, QString());
+    QCOMPARE(seen.exitCode, 0);
+    QVERIFY(seen.mainWindowShown);
+    QVERIFY2(sight.text.contains(CSchemaInstaller::UpgradeText(UpgradeModule)),
+             qPrintable(sight.text));
+    QVERIFY(sight.drawnAndMoving());
+    QVERIFY(paints > 0);
+    QVERIFY(upgradeIndexExists(mariaDb.db()));
+    QCOMPARE(upgradeVersion(mariaDb.db()), 2);
+}
+
+// The same on the embedded database, whose statements run on the window thread: a step of the
+// upgrade runs one long statement (counting on until the test has seen enough, or has waited
+// long past it), and all the while the busy window is on the screen with its reason and its
+// animation moves.
+void TestStartup::embeddedUpgradeWindowDrawnWhileAStatementRuns()
+{
+    const QString module = QStringLiteral("DrawTests");
+    const auto schemaAt = [&module](int version) {
+        CDbSchema schema(module, version);
+        schema.AddTable(QStringLiteral("TstDraw"))
+            .Column({QStringLiteral("DrId"), CDbType::Integer(), true})
+            .PrimaryKey({QStringLiteral("DrId")});
+        return schema;
+    };
+    const auto unregister = qScopeGuard([] { ClearDbSchemas(); });
+    RegisterDbSchema(schemaAt(1));
+    QCOMPARE(firstStart().exitCode, 0);
+
+    // What the statement itself saw of the busy window while it ran.
+    struct Seen
+    {
+        BusyWindowSight sight;
+        QElapsedTimer running;
+        QElapsedTimer sinceLook;
+        bool gaveUp = false;
+    } seen;
+    const auto drawn = [](sqlite3_context *context, int, sqlite3_value **) {
+        auto *seen = static_cast<Seen *>(sqlite3_user_data(context));
+        if (seen->sinceLook.isValid() && !seen->sinceLook.hasExpired(5)) {
+            sqlite3_result_int(context, 0);
+            return;
+        }
+        seen->sinceLook.start();
+        seen->sight.look();
+        // Only where the window is never drawn: long past what a busy machine needs.
+        seen->gaveUp = seen->running.hasExpired(60000);
+        sqlite3_result_int(context, seen->sight.drawnAndMoving() || seen->gaveUp);
+    };
+    bool stepRan = false;
+    CDbSchema second = schemaAt(2);
+    second.AddUpgradeStep(2, [&](CSqlConnection &connection, const CDriverInfo &) {
+        const QVariant handle = connection.Database().driver()->handle();
+        QCOMPARE(handle.typeName(), "sqlite3*");
+        sqlite3 *native = *static_cast<sqlite3 *const *>(handle.constData());
+        QCOMPARE(sqlite3_create_function_v2(native, "tst_drawn", 0, SQLITE_UTF8, &seen, drawn,
+                                            nullptr, nullptr, nullptr),
+                 SQLITE_OK);
+        seen.running.start();
+        connection.Run(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 "
+                                      "FROM n WHERE tst_drawn() = 0) SELECT COUNT(*) FROM n"));
+        stepRan = true;
+    });
+    ClearDbSchemas();
+    RegisterDbSchema(second);
+    QString error;
+    const Observation started = startAgain(error);
+
+    QCOMPARE(error, QString());
+    QCOMPARE(started.exitCode, 0);
+    QVERIFY(started.mainWindowShown);
+    QVERIFY(stepRan);
+    QVERIFY(!seen.gaveUp);
+    QVERIFY2(seen.sight.text.contains(CSchemaInstaller::UpgradeText(module)),
+             qPrintable(seen.sight.text));
+    QVERIFY(seen.sight.drawnAndMoving());
 }
 
 // The server gives up the upgrade's statement because another connection held its table past

@@ -159,6 +159,16 @@ public:
         m_releaseFrozen = true;
         [[maybe_unused]] const auto written = ::write(m_wake[1], "x", 1);
     }
+    // How many sessions are waiting now for an answer held back (delayAnswerTo): the statement
+    // reached the server, its answer has not yet reached the program.
+    int held() const { return m_held; }
+    // Lets the answers held back now pass at once, as their delay would: a test that has seen
+    // what it waited for during the statement need not wait for a delay set generously.
+    void releaseHeld()
+    {
+        m_releaseHeld = true;
+        [[maybe_unused]] const auto written = ::write(m_wake[1], "x", 1);
+    }
     // Disarms a cut or drop that has not happened yet.
     void disarm()
     {
@@ -565,6 +575,11 @@ private:
                 [[maybe_unused]] const auto read = ::read(m_wake[0], wake, sizeof wake);
             }
             const bool releaseNow = m_releaseFrozen.exchange(false);
+            if (m_releaseHeld.exchange(false)) {
+                for (Pair &pair : m_pairs)
+                    if (pair.state == State::Delaying)
+                        pair.answerDue = std::chrono::steady_clock::now();
+            }
             std::vector<Pair> kept;
             for (size_t i = 0; i < m_pairs.size(); ++i) {
                 Pair &pair = m_pairs[i];
@@ -637,6 +652,9 @@ private:
                 }
             }
             m_pairs = std::move(kept);
+            m_held = int(std::count_if(m_pairs.begin(), m_pairs.end(), [](const Pair &pair) {
+                return pair.state == State::Delaying;
+            }));
             if (fds[1].revents & POLLIN)
                 accept();
         }
@@ -690,6 +708,8 @@ private:
     std::atomic<bool> m_limitReached = false;
     std::atomic<bool> m_serverLeftOpen = false;
     std::atomic<bool> m_releaseFrozen = false;
+    std::atomic<int> m_held = 0;
+    std::atomic<bool> m_releaseHeld = false;
     QByteArray m_errorText; // armed: statements holding it are answered with m_errorPacket
     QByteArray m_errorPacket;
     int m_errorsLeft = 0;

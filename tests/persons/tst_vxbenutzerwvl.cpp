@@ -174,6 +174,10 @@ void TestVxBenutzerWVL::occurrenceDates_data()
         << d("2024-02-29") << QDate() << 5 << std::optional<int>(12) << d("2024-01-01")
         << d("2029-01-01")
         << dates({"2024-02-29", "2025-02-28", "2026-02-28", "2027-02-28", "2028-02-29"});
+    QTest::newRow("every hundred years from 29 February: centuries that are no leap years")
+        << d("2000-02-29") << QDate() << 5 << std::optional<int>(1200) << d("2000-01-01")
+        << d("2401-01-01")
+        << dates({"2000-02-29", "2100-02-28", "2200-02-28", "2300-02-28", "2400-02-29"});
     QTest::newRow("end on the schedule, no window")
         << d("2024-01-15") << d("2024-07-15") << 3 << std::optional<int>(3) << QDate() << QDate()
         << dates({"2024-01-15", "2024-04-15"});

@@ -229,6 +229,7 @@ private slots:
     void lookupFollowsEveryChangeOfTheRows();
     void copyAndRestoreRows();
     void arrangeRowsReordersWithoutCopying();
+    void rowsWrittenWhenRead();
     void inMemoryTableAndPacket();
     void bulkLoadFromQuery_data();
     void bulkLoadFromQuery();
@@ -1447,6 +1448,95 @@ void TestCClientDataSet::arrangeRowsReordersWithoutCopying()
           std::vector<qsizetype>{0, 1, 2, 4}, std::vector<qsizetype>{-1, 1, 2, 3}})
         QVERIFY_THROWS_EXCEPTION(VxError, ds.ArrangeRows(wrong));
     QCOMPARE(storedNames(ds), (QStringList{"C", "D", "A", "B"}));
+}
+
+// A list of many rows of which a screenful is read: each row is written when it, or a row
+// stored near it, is first read, from what the filler holds; every way of reading, changing or
+// dropping the rows sees them as if all had been written at once.
+void TestCClientDataSet::rowsWrittenWhenRead()
+{
+    CClientDataSet kinds;
+    CFieldDefs kindDefs;
+    kindDefs.Add(QStringLiteral("KindId"), CFieldType::Integer);
+    kindDefs.Add(QStringLiteral("KindName"), CFieldType::Text, 20);
+    kinds.SetFieldDefs(kindDefs);
+    kinds.CreateDataSet();
+    kinds.AppendRawRow({0, QStringLiteral("gerade")});
+    kinds.AppendRawRow({1, QStringLiteral("ungerade")});
+
+    CClientDataSet ds;
+    CFieldDefs defs = personDefs();
+    CFieldDef &look = defs.Add(QStringLiteral("Kind"), CFieldType::Text, 20);
+    look.kind = CFieldKind::Lookup;
+    look.keyFields = QStringLiteral("Id");
+    look.lookupKeyFields = QStringLiteral("KindId");
+    look.lookupResultField = QStringLiteral("KindName");
+    look.lookupDataSet = &kinds;
+    ds.SetFieldDefs(defs);
+    ds.CreateDataSet();
+
+    constexpr int count = 20000;
+    int written = 0;
+    {
+        // What the rows are made of lives in the filler alone.
+        auto names = std::make_shared<QStringList>();
+        for (int i = 0; i < count; ++i)
+            *names << QStringLiteral("P%1").arg(i);
+        ds.FillRowsWhenRead(count, [names, &written](qsizetype row, Variant *values) {
+            ++written;
+            values[0] = qint64(row % 2); // keys of the lookup
+            values[1] = names->at(row);
+            values[3] = QDate(2024, 1, 1).addDays(row % 366);
+        });
+    }
+    QCOMPARE(ds.RecordCount(), count);
+    QCOMPARE(ds.RecNo(), 1);
+    QCOMPARE(name(ds), QStringLiteral("P0"));
+    QVERIFY2(written > 0 && written < count, qPrintable(QString::number(written)));
+
+    // Read anywhere, the row is as written; a field the filler left out is Null; lookups work.
+    QCOMPARE(ds.RecordValue(count - 1, 1).toString(), QStringLiteral("P19999"));
+    QVERIFY(Var::isNull(ds.RecordValue(count - 1, 2)));
+    QCOMPARE(ds.RecordValue(count - 1, 4).toString(), QStringLiteral("ungerade"));
+    QCOMPARE(ds.StoredValue(12345, 3).toDate(), QDate(2024, 1, 1).addDays(12345 % 366));
+    QVERIFY(written < count);
+
+    // Put into another order, deleted and appended to, without the rows read before.
+    std::vector<qsizetype> reversed(count);
+    for (int i = 0; i < count; ++i)
+        reversed[size_t(i)] = count - 1 - i;
+    ds.ArrangeRows(reversed);
+    QCOMPARE(name(ds), QStringLiteral("P19999"));
+    ds.SetRecNo(count / 2);
+    const QString deleted = name(ds);
+    ds.Delete();
+    QCOMPARE(ds.RecordCount(), count - 1);
+    ds.AppendRawRow({-1, QStringLiteral("neu")});
+    QCOMPARE(ds.RecordValue(count - 1, 1).toString(), QStringLiteral("neu"));
+
+    // A search goes over all rows; it finds what any row holds and not what was deleted.
+    QCOMPARE(ds.Lookup(QStringLiteral("Name"), QStringLiteral("P7"), QStringLiteral("Id")).toInt(),
+             1);
+    QVERIFY(Var::isNullOrEmpty(ds.Lookup(QStringLiteral("Name"), deleted, QStringLiteral("Id"))));
+    const CDataSetRows copy = ds.CopyRows();
+    QCOMPARE(qsizetype(copy.rows.size()), qsizetype(count));
+    QCOMPARE(copy.rows.front().at(1).toString(), QStringLiteral("P19999"));
+    QCOMPARE(written, count);
+
+    // Rows replaced or dropped before they were read go without being written.
+    written = 0;
+    ds.FillRowsWhenRead(count, [&written](qsizetype, Variant *values) {
+        ++written;
+        values[1] = QStringLiteral("x");
+    });
+    const int afterFill = written;
+    ds.FillRowsWhenRead(3, [](qsizetype row, Variant *values) { values[0] = qint64(row); });
+    QCOMPARE(written, afterFill);
+    QCOMPARE(ds.RecordCount(), 3);
+    QCOMPARE(ds.RecordValue(2, 0).toInt(), 2);
+    ds.FillRowsWhenRead(count, [](qsizetype, Variant *values) { values[1] = QStringLiteral("y"); });
+    ds.EmptyDataSet();
+    QCOMPARE(ds.RecordCount(), 0);
 }
 
 void TestCClientDataSet::inMemoryTableAndPacket()

@@ -5,10 +5,15 @@
 #include "support/WaitLoop.h"
 
 #include <QCoreApplication>
+#include <QEvent>
+#include <QEventLoop>
 #include <QLabel>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTimer>
 #include <QVBoxLayout>
+#include <QWindow>
 
 #include <algorithm>
 
@@ -24,6 +29,53 @@ QProgressBar *makeBar(QWidget *parent, const char *name)
     bar->setRange(0, 1);
     bar->setValue(0);
     return bar;
+}
+
+// How long a busy window waits for the window system to put it on the screen.
+constexpr int ExposeWaitMs = 1000;
+
+// Ends the loop once the window is on the screen.
+class ExposeWatch : public QObject
+{
+public:
+    ExposeWatch(QWindow *window, QEventLoop &loop) : m_window(window), m_loop(loop)
+    {
+        window->installEventFilter(this);
+    }
+    ~ExposeWatch() override
+    {
+        if (m_window)
+            m_window->removeEventFilter(this);
+    }
+    ExposeWatch(const ExposeWatch &) = delete;
+    ExposeWatch &operator=(const ExposeWatch &) = delete;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Expose && m_window->isExposed())
+            m_loop.quit();
+        return false;
+    }
+
+private:
+    QPointer<QWindow> m_window;
+    QEventLoop &m_loop;
+};
+
+// The window system puts a window on the screen a moment after show(), and a window drawn
+// before that shows nothing: work that follows at once and does not return to the event loop
+// (a long statement) would leave it black throughout. The events but user input are handled
+// until it is there, for at most ExposeWaitMs.
+void waitUntilExposed(QWidget *window)
+{
+    QWindow *handle = window->windowHandle();
+    if (!handle || handle->isExposed())
+        return;
+    QEventLoop loop;
+    const ExposeWatch watch(handle, loop);
+    QTimer::singleShot(ExposeWaitMs, &loop, &QEventLoop::quit);
+    ExecWaitLoop(loop);
 }
 
 } // namespace
@@ -72,6 +124,11 @@ void TFrmAnimateHalvenwerk::StartAnimation()
 void TFrmAnimateHalvenwerk::StopAnimation()
 {
     m_anmHalvenwerk->Stop();
+}
+
+void TFrmAnimateHalvenwerk::Advance()
+{
+    m_anmHalvenwerk->Advance();
 }
 
 void TFrmAnimateHalvenwerk::SetRange1(int maximum, int step)
@@ -156,9 +213,12 @@ CBusyWindow::CBusyWindow(QWidget *over, int barCount, const QString &text,
     }
     m_window->CenterOver(over);
     m_window->show();
-    ProcessEventsWithoutInput();
-    if (m_window)
-        m_window->StartAnimation();
+    waitUntilExposed(m_window);
+    if (!m_window)
+        return;
+    m_window->StartAnimation();
+    // Drawn now, with its text: the work may not return to the event loop for a while.
+    m_window->repaint();
 }
 
 CBusyWindow::~CBusyWindow()

@@ -28,6 +28,9 @@ public:
 
     void StartAnimation();
     void StopAnimation();
+    // Draws the animation where its clock has moved it, and nothing else: for work on the
+    // window thread that may not handle events.
+    void Advance();
 
     // The bar's range becomes 0 to maximum (a negative maximum counts as 0) and its position 0.
     void SetRange1(int maximum, int step);
@@ -65,7 +68,8 @@ private:
 };
 
 // The busy window over a form for the life of the object: created with its bars and text,
-// centred over the form, shown and drawn once, its animation started; stopped, closed and
+// centred over the form, shown and drawn once it is on the screen (the events but user input
+// handled until then, for at most a second), its animation started; stopped, closed and
 // deleted at the end (also when an exception ends the work). Work that waits for a child
 // process (a print) keeps the animation running, the rest steps it through the window. With
 // onStop the window offers "Abbrechen" and is modal to the whole program, so that only its

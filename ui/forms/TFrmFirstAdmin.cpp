@@ -99,3 +99,9 @@ void CSchemaWaitWindow::Waiting()
 {
     ProcessEventsWithoutInput();
 }
+
+void CSchemaWaitWindow::Drawing()
+{
+    if (TFrmAnimateHalvenwerk *window = m_busy->Window())
+        window->Advance();
+}

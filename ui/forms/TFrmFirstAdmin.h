@@ -59,6 +59,7 @@ public:
     ~CSchemaWaitWindow() override;
 
     void Waiting() override;
+    void Drawing() override;
 
 private:
     std::unique_ptr<CBusyWindow> m_busy;

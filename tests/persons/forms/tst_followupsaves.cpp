@@ -9,13 +9,50 @@
 #include "persons/VxBenutzerWVL.h"
 #include "table/CDbRunMark.h"
 
+#include <QKeyEvent>
 #include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QTest>
+#include <QTimer>
+#include <QWindow>
+#include <qpa/qwindowsysteminterface.h>
 
 #include <functional>
 
 using namespace FormEditing;
+
+namespace {
+
+// Counts the events that `counted` picks as they reach a widget: those delivered while
+// `meanwhile` says so, and the others.
+class EventCount : public QObject
+{
+public:
+    using Test = std::function<bool(QWidget *, QEvent *)>;
+    EventCount(Test counted, std::function<bool()> meanwhile)
+        : m_counted(std::move(counted)), m_meanwhile(std::move(meanwhile))
+    {
+        qApp->installEventFilter(this);
+    }
+    ~EventCount() override { qApp->removeEventFilter(this); }
+    int during = 0;
+    int after = 0;
+
+protected:
+    bool eventFilter(QObject *object, QEvent *event) override
+    {
+        auto *widget = qobject_cast<QWidget *>(object);
+        if (widget && m_counted(widget, event))
+            ++(m_meanwhile() ? during : after);
+        return false;
+    }
+
+private:
+    Test m_counted;
+    std::function<bool()> m_meanwhile;
+};
+
+} // namespace
 
 class TestFollowUpSaves : public QObject, private FormEditing::Fixture
 {
@@ -28,6 +65,7 @@ private slots:
     void followUpSavedOnceWhenItsSessionIsLost();
     void saveWhoseMarkIsGoneForgottenAtTheDiscard_data();
     void saveWhoseMarkIsGoneForgottenAtTheDiscard();
+    void numberDrawnThroughConflictsKeepsTheWindowDrawn();
 };
 
 // A new follow-up whose INSERT meets a lost session: one message, that nothing is stored and
@@ -84,6 +122,74 @@ void TestFollowUpSaves::followUpWhoseInsertIsCutKeepsTheInput()
     }
     QCOMPARE(followUps->State(), CDataSetState::Browse);
     QCOMPARE(stored(), 1);
+}
+
+// "Neu" draws the follow-up's number while other advisers draw from the same counter: the
+// counter's UPDATE is a deadlock victim again and again, and the draw waits a little before
+// each new attempt, up to its bound. Meanwhile the window is drawn (timers run, a paint asked
+// for is done) and takes no input: a key typed then arrives once the number is drawn.
+void TestFollowUpSaves::numberDrawnThroughConflictsKeepsTheWindowDrawn()
+{
+    if (!VxTestDatabases::availableKinds().contains(VxTestDatabases::MariaDB))
+        QSKIP("needs MariaDB");
+    VxSessionCutter cutter;
+    VxScopedEnv env;
+    cutter.connectTestsHere(env);
+    auto *form =
+        qobject_cast<TFrmVxBenutzerWVL *>(open(VxTestDatabases::MariaDB, "mnuWiedervorlagen"));
+    QVERIFY(form);
+    CDbTable *followUps = form->FollowUpTable();
+    form->edtBetreff->setFocus();
+
+    constexpr int Deadlocks = 6;
+    bool drawing = false;
+    const auto backingOff = [&] {
+        return drawing && cutter.errorsAnswered() > 0 && cutter.errorsAnswered() <= Deadlocks;
+    };
+    int ticks = 0;
+    QTimer tick;
+    tick.setInterval(0);
+    connect(&tick, &QTimer::timeout, this, [&] {
+        if (!backingOff() || ticks++ > 0)
+            return;
+        // The adviser types and the window is covered and uncovered, while the draw waits.
+        QWindow *handle = m_main->windowHandle();
+        using Queued = QWindowSystemInterface::AsynchronousDelivery;
+        QWindowSystemInterface::handleKeyEvent<Queued>(handle, QEvent::KeyPress, Qt::Key_Q,
+                                                       Qt::NoModifier, QStringLiteral("q"));
+        QWindowSystemInterface::handleKeyEvent<Queued>(handle, QEvent::KeyRelease, Qt::Key_Q,
+                                                       Qt::NoModifier, QStringLiteral("q"));
+        form->update();
+    });
+    const EventCount paints(
+        [&](QWidget *widget, QEvent *event) {
+            return event->type() == QEvent::Paint && widget->window() == m_main;
+        },
+        backingOff);
+    const EventCount typed(
+        [](QWidget *, QEvent *event) {
+            return event->type() == QEvent::KeyPress &&
+                   static_cast<QKeyEvent *>(event)->key() == Qt::Key_Q;
+        },
+        [&drawing] { return drawing; });
+    cutter.answerWithError("UPDATE `BsNumberInc`", VxSessionCutter::Deadlock, Deadlocks, 0);
+    tick.start();
+    drawing = true;
+    key(Qt::Key_N, Qt::ControlModifier);
+    drawing = false;
+    tick.stop();
+
+    QCOMPARE(followUps->State(), CDataSetState::Insert);
+    QCOMPARE(cutter.errorsAnswered(), Deadlocks);
+    QVERIFY(followUps->FieldByName(FollowUpSchema::WVLId).AsInteger() > 0);
+    QVERIFY2(ticks > 0, "no timer ran while the draw waited");
+    QVERIFY2(paints.during > 0, "the window was not drawn while the draw waited");
+    // Held back until the number is drawn, then handled as typed.
+    QCOMPARE(typed.during, 0);
+    QCOMPARE(typed.after, 0);
+    QCoreApplication::processEvents();
+    QCOMPARE(typed.during, 0);
+    QVERIFY2(typed.after > 0, "the key typed meanwhile was lost");
 }
 
 void TestFollowUpSaves::followUpSavedOnceWhenItsSessionIsLost_data()
