@@ -478,6 +478,12 @@ QHash<QString, Variant> GetParamValues(const QStringList &names, int userId)
         values.insert(name, Var::null());
     if (names.isEmpty())
         return values;
+    // Within a read scope every parameter of the user is read already.
+    if (VxReadScope::Active()) {
+        for (const QString &name : names)
+            values[name] = GetParamValue(name, userId);
+        return values;
+    }
     const auto build = [count = names.size()] {
         auto stmt = std::make_unique<CStmt>(StmtKind::Select);
         stmt->SetTable(ParamTable, ParamTable);
