@@ -17,6 +17,7 @@
 #include "VxModalDriver.h"
 #include "VxProgramRun.h"
 #include "VxScreenshot.h"
+#include "VxSettle.h"
 #include "print/CPrintRunner.h"
 #include "support/AppFolders.h"
 
@@ -55,16 +56,6 @@
 #include <functional>
 
 namespace {
-
-// Lets what the last step queued run to its end (layouts, a form fitted to its grids, posted
-// resizes) in passes over the queue, so that a slow machine checks the same settled windows.
-void settle()
-{
-    for (int pass = 0; pass < 20; ++pass) {
-        QCoreApplication::sendPostedEvents();
-        QCoreApplication::processEvents(QEventLoop::AllEvents);
-    }
-}
 
 const QSize MainWindowSize(1600, 1000);
 
@@ -408,7 +399,7 @@ public:
     void check(TFrmBase *form, const QString &name, const QStringList &said = {})
     {
         QTest::qWait(30);
-        settle();
+        VxSettle();
         QStringList found = said;
         const QMdiSubWindow *sub = form->SubWindow();
         const QSize least = form->minimumSizeHint();
@@ -449,7 +440,7 @@ public:
     // A dialog of the form, while it waits for the user.
     void checkDialog(QWidget *window, const QString &name)
     {
-        settle();
+        VxSettle();
         QStringList found;
         const QSize least = window->minimumSizeHint();
         if (window->width() < least.width() || window->height() < least.height())

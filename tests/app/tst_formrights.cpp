@@ -22,6 +22,7 @@
 #include "VxProgramRun.h"
 
 #include "VxApplicationTestMain.h"
+#include "VxSettle.h"
 
 #include <QFile>
 #include <QLineEdit>
@@ -139,7 +140,7 @@ QStringList readmeRoleStatements()
 
 void settle()
 {
-    QTest::qWait(30);
+    VxSettle(30);
 }
 
 TFrmBase *openFromMenu(TFrmVxMain &main, const QString &itemName)

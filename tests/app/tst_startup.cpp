@@ -549,7 +549,7 @@ void TestStartup::newDatabaseChosenInTheLoginDialog()
         auto *login = w->findChild<QLineEdit *>("txtLogin");
         auto *password = w->findChild<QLineEdit *>("txtPassword");
         offeredLogin = login->text();
-        focusOnPassword = w->focusWidget() == password;
+        focusOnPassword = VxFocusOnceOn(password) == password;
         if (offeredLogin.isEmpty())
             QTest::keyClicks(login, "anna");
         QTest::keyClicks(password, "Sonne-42-Mond");

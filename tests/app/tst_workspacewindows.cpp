@@ -24,6 +24,7 @@
 #include "VxFormFixture.h"
 #include "VxModalDriver.h"
 #include "VxProgramRun.h"
+#include "VxSettle.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -90,7 +91,7 @@ int count(const QString &sql)
 
 void settle(int ms = 60)
 {
-    QTest::qWait(ms);
+    VxSettle(ms);
 }
 
 QMdiArea *workspace(TFrmVxMain &main)
@@ -455,7 +456,7 @@ void TestWorkspaceWindows::loanLinkedInsideTheContainer()
         QVERIFY(QTest::qWaitForWindowActive(&main));
         QTest::mouseClick(estate->txtBez, Qt::LeftButton);
         settle();
-        QVERIFY(estate->txtBez->hasFocus());
+        QTRY_VERIFY(estate->txtBez->hasFocus());
         QTabBar *tabs = estate->pgcImmo->tabBar();
         QTest::mouseClick(tabs, Qt::LeftButton, {},
                           tabs->tabRect(TFrmVxPersImmobilie::PageLoans).center());

@@ -159,3 +159,15 @@ inline void VxTypeFileNameWhereOffered(QWidget *window, const QString &fileName,
     QTest::keyClicks(name, fileName);
     QTest::keyClick(name, Qt::Key_Return);
 }
+
+// The widget with the focus once the focus has reached `expected`, or the one holding it when
+// the wait ends (nullptr: none). A dialog's focus arrives with its activation, which on a busy
+// machine comes some turns of the event loop after the driver's step sees the window shown:
+// read at once, the focus may still be on the window the user worked in before.
+inline QWidget *VxFocusOnceOn(const QWidget *expected, int timeoutMs = 5000)
+{
+    // Not reached in time: the caller's comparison names the widget that has the focus instead.
+    [[maybe_unused]] const bool reached =
+        QTest::qWaitFor([expected] { return QApplication::focusWidget() == expected; }, timeoutMs);
+    return QApplication::focusWidget();
+}

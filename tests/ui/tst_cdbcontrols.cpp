@@ -651,9 +651,9 @@ void TestDbControls::onlyShownAndEnabledControlsTakeTheFocus()
     QCOMPARE(memo->CanFocus(), canFocus);
     if (canFocus) {
         QTest::mouseClick(dbEdit, Qt::LeftButton);
-        QVERIFY(dbEdit->hasFocus());
+        QTRY_VERIFY(dbEdit->hasFocus());
         QTest::mouseClick(edit, Qt::LeftButton);
-        QVERIFY(edit->hasFocus());
+        QTRY_VERIFY(edit->hasFocus());
     }
 }
 

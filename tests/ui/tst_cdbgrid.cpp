@@ -8,6 +8,7 @@
 
 #include "VxApplicationTestMain.h"
 #include "VxFormFixture.h"
+#include "VxSettle.h"
 #include "VxTestAppDatabase.h"
 
 #include <QHeaderView>
@@ -735,7 +736,7 @@ void TestDbGrid::typedRowsShowWhole()
     grid->SetActionItems(DefaultDbGrdActionItems);
     grid->SetDBActionAutoPopup(true);
     m_window->show();
-    QTest::qWait(30);
+    VxSettle(30);
     int column = -1;
     for (int c = 0; c < grid->model()->columnCount(); ++c)
         if (grid->ColumnFieldName(c) == field)

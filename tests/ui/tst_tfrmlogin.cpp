@@ -195,7 +195,7 @@ void TestTFrmLogin::enterConfirms()
     const AskResult result = ask(dialog, 0, [&input](QWidget *w) {
         QCOMPARE(child<QLineEdit>(w, "txtUsername")->text(), QString());
         QCOMPARE(child<QLineEdit>(w, "txtPassword")->text(), QString());
-        QCOMPARE(w->focusWidget(), child<QLineEdit>(w, "txtUsername"));
+        QTRY_COMPARE(w->focusWidget(), child<QLineEdit>(w, "txtUsername"));
         typeText(child<QLineEdit>(w, "txtUsername"), QStringLiteral("anna"));
         typeText(child<QLineEdit>(w, "txtPassword"), Password);
         QTest::keyClick(child<QComboBox>(w, "cboDB"), Qt::Key_Down);

@@ -10,6 +10,7 @@
 #include "VxDetailRowSteps.h"
 #include "VxFormFixture.h"
 #include "VxModalDriver.h"
+#include "VxSettle.h"
 #include "assets/VxPersWertpapierUmsatz.h"
 #include "assets/VxPersWertpapiere.h"
 #include "assets/forms/CMasterDetailView.h"
@@ -1021,7 +1022,7 @@ void TestFrmVxPersWertpapier::holdingEnteredInTheFormsIsValued()
     };
     QCOMPARE(shown(form), QStringLiteral("8.050,00/9.520,00/1.470,00 9.520,00"));
     // The holding's date and amounts show whole in the overview, not elided.
-    QTest::qWait(30);
+    VxSettle(30);
     QCOMPARE(cutCells(form->grdVxPersWPData), QStringList());
     // A form opened afresh reads the same.
     delete m_form.data();

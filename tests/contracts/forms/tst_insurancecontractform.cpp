@@ -10,6 +10,7 @@
 #include "VxMessageBoxSteps.h"
 #include "VxModalDriver.h"
 #include "VxOwnMariaDbServer.h"
+#include "VxSettle.h"
 #include "assets/forms/TFrmVxPersFinanzanlagen.h"
 #include "assets/forms/TFrmVxPersFreistellung.h"
 #include "contracts/VxPersVersDetails.h"
@@ -467,11 +468,11 @@ void TestInsuranceContractForm::risksTypedShowWhole()
     grid->setFocus();
     grid->setCurrentIndex(cell);
     QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(cell).center());
-    QTest::qWait(20);
+    VxSettle(20);
     for (const QChar c : QStringLiteral("250000"))
         QTest::keyClicks(QApplication::focusWidget(), QString(c));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-    QTest::qWait(60);
+    VxSettle(60);
     QStringList cut;
     QStyleOptionViewItem option;
     option.initFrom(grid);

@@ -218,7 +218,7 @@ void TestFrmVxNFDatenimport::formAndBroker()
         placement = VxNotCentredOver(dialog, &form);
         shownBroker = dialog->txtBenutzername->text();
         brokerFixed = !dialog->txtBenutzername->isEnabled();
-        if (QWidget *w = QApplication::focusWidget())
+        if (QWidget *w = VxFocusOnceOn(dialog->txtPasswort))
             focused = w->objectName();
         dialog->txtPasswort->setText(QStringLiteral("Geheim"));
         dialog->close(); // the close box is "Abbruch"

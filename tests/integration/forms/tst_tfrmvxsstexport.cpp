@@ -242,7 +242,7 @@ void TestTFrmVxSStExport::askLogin()
     VxModalDriver driver;
     driver.add("TFrmVxBenutzerdaten", [&](QWidget *window) {
         auto *dialog = static_cast<TFrmVxBenutzerdaten *>(window);
-        if (QWidget *w = QApplication::focusWidget())
+        if (QWidget *w = VxFocusOnceOn(dialog->findChild<QWidget *>(focus)))
             focused = w->objectName();
         dialog->txtBenutzername->setText(QStringLiteral("berta"));
         dialog->txtPasswort->setText(QStringLiteral("Geheim-4711"));

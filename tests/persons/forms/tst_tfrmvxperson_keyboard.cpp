@@ -137,7 +137,7 @@ void TestFrmVxPersonKeyboard::enterAPersonByKeyboard()
     form->txtName->setFocus();
     type("Neumann");
     key(Qt::Key_Tab);
-    QCOMPARE(QApplication::focusWidget(), form->txtGeburtsname);
+    QTRY_COMPARE(QApplication::focusWidget(), form->txtGeburtsname);
     key(Qt::Key_Tab);
     type("Nina");
     form->txtStrasse->setFocus();
@@ -146,7 +146,7 @@ void TestFrmVxPersonKeyboard::enterAPersonByKeyboard()
 
     // An account with a picked bank.
     tabTo(form, "Girokonten");
-    QCOMPARE(QApplication::focusWidget(), form->grdPersKto);
+    QTRY_COMPARE(QApplication::focusWidget(), form->grdPersKto);
     key(Qt::Key_Right); // the bank column
     VxModalDriver driver;
     driver.add("TFrmVxBankSuche", [](QWidget *window) { pick(window, "37050198"); });
@@ -175,7 +175,7 @@ void TestFrmVxPersonKeyboard::enterAPersonByKeyboard()
 
     // A characteristic.
     tabTo(form, "Ordnungsmerkmale");
-    QCOMPARE(QApplication::focusWidget(), form->grdOrdMrkml);
+    QTRY_COMPARE(QApplication::focusWidget(), form->grdOrdMrkml);
     key(Qt::Key_Return);
     QCOMPARE(form->Characteristics()->RecordCount(), 1);
 
@@ -316,7 +316,7 @@ void TestFrmVxPersonKeyboard::openCellIsStoredWithThePerson()
     QVERIFY(form);
     newPerson(form, "Neumann");
     tabTo(form, "Adressen");
-    QCOMPARE(QApplication::focusWidget(), form->grdPersAdr);
+    QTRY_COMPARE(QApplication::focusWidget(), form->grdPersAdr);
     key(Qt::Key_N, Qt::ControlModifier); // a new address
     key(Qt::Key_Home);
     key(Qt::Key_Right); // "Straße"
@@ -392,7 +392,7 @@ void TestFrmVxPersonKeyboard::relationIsStoredWhole()
     key(Qt::Key_F2); // "Ändern"
     QCOMPARE(form->PersonTable()->State(), CDataSetState::Edit);
     tabTo(form, "Verknüpfungen");
-    QCOMPARE(QApplication::focusWidget(), form->grdVerknuepfungen);
+    QTRY_COMPARE(QApplication::focusWidget(), form->grdVerknuepfungen);
     key(Qt::Key_N, Qt::ControlModifier); // a new relation
     QCOMPARE(form->Relations()->State(), CDataSetState::Insert);
     QCOMPARE(form->PersonTable()->State(), CDataSetState::Edit);
