@@ -614,15 +614,17 @@ void TFrmVxAbfrageErgebnis::WriteContactHistory()
             } catch (const VxSaveOutcomeUnknownError &) {
                 // The COMMIT went without an answer: the mark this unit wrote tells whether the
                 // note is stored. A run repeated would write it twice, so a stored note counts
-                // and the run goes on. One that cannot be told is neither counted nor called
-                // refused.
+                // and the run goes on. One that cannot be told (also where settling it fails)
+                // is neither counted nor called not written.
+                outcomeUnknown = true;
                 switch (notes.SettleInsertedRow()) {
                 case CDbTable::SavedOutcome::Stored:
+                    outcomeUnknown = false;
                     break;
                 case CDbTable::SavedOutcome::NotStored:
+                    outcomeUnknown = false;
                     throw VxError(LostAtCommitCause(session ? session->Connection() : nullptr));
                 case CDbTable::SavedOutcome::Unknown:
-                    outcomeUnknown = true;
                     throw VxError(LostAtCommitCause(session ? session->Connection() : nullptr));
                 }
             }
