@@ -315,6 +315,10 @@ public:
     // never asking to save again. Empty when `missing` is: nothing to tell, the failure is only
     // logged.
     static QString StoredIncompleteMessage(const QString &missing, const QString &reason);
+    // The cause of a failure alone, for a message that says itself what is stored and what is
+    // not: a refused save without its frame about the input, a lost session and a conflict
+    // without their request to repeat, a road's sentence without the server's text under it.
+    static QString FailureCause(const VxError &error);
     // Whether a rollback would take back changes besides the record this table edits: rows
     // written, changed or deleted since the transaction started, in this table or a table
     // joined to its transaction, or a record a joined table still edits that changed since it

@@ -799,6 +799,11 @@ bool CDbTable::IsRefusedSaveMessage(const QString &message)
     return message.startsWith(RefusedSavePrefix);
 }
 
+QString CDbTable::FailureCause(const VxError &error)
+{
+    return NeutralReasonAfterStore(error);
+}
+
 bool CDbTable::KeepsPostedRecord() const
 {
     return m_inTransaction && m_transactionOwner && !m_internalUpdate && !m_queryMode;

@@ -19,6 +19,7 @@
 #include "persons/VxDataIdentifiers.h"
 #include "persons/VxDomainSupport.h"
 #include "persons/VxPersNotiz.h"
+#include "persons/VxPerson.h"
 #include "support/Logging.h"
 #include "support/TextUtils.h"
 #include "table/CDbServerTransaction.h"
@@ -65,6 +66,18 @@ const QString ImplicitKey = QStringLiteral("Fld_ImplPrimary");
 // The contact-history notes' keys drawn at once: a draw shared by that many notes, and no more
 // left unused by a run that ends early.
 constexpr int NoteKeysAtOnce = 100;
+
+// The cause of a note whose COMMIT went without an answer, stored or not.
+QString LostAtCommitCause(const CSqlConnection *connection)
+{
+    const int bound = connection ? connection->LostAtAnswerBound() : 0;
+    if (bound > 0)
+        return QStringLiteral("Die Datenbank hat beim Abschließen des Eintrags nicht innerhalb "
+                              "von %1 Sekunden geantwortet.")
+            .arg(bound);
+    return QStringLiteral("Die Verbindung zur Datenbank wurde beim Abschließen des Eintrags "
+                          "unterbrochen.");
+}
 
 bool IsIntegerSum(CFieldType type)
 {
@@ -446,6 +459,51 @@ QString TFrmVxAbfrageErgebnis::NotesWrittenText(int count)
                : QStringLiteral("In der Kontakthistorie wurden %1 Einträge erzeugt.").arg(count);
 }
 
+QString TFrmVxAbfrageErgebnis::NotesStoppedText(const NotesStop &stop)
+{
+    const QString total = QString::number(stop.total);
+    QString text;
+    if (stop.written > 1)
+        text = QStringLiteral("Von %1 Einträgen der Kontakthistorie wurden %2 erzeugt, zuletzt "
+                              "der für „%3“.")
+                   .arg(total, QString::number(stop.written), stop.lastWritten);
+    else if (stop.written == 1)
+        text = QStringLiteral("Von %1 Einträgen der Kontakthistorie wurde 1 erzeugt, der für "
+                              "„%2“.")
+                   .arg(total, stop.lastWritten);
+    else if (stop.unknown)
+        text = QStringLiteral("Von %1 Einträgen der Kontakthistorie ist keiner sicher erzeugt.")
+                   .arg(total);
+    else
+        text =
+            QStringLiteral("Von %1 Einträgen der Kontakthistorie wurde keiner erzeugt.").arg(total);
+    text += u' ';
+    text += stop.unknown
+                ? QStringLiteral("Ob der Eintrag für „%1“ erzeugt wurde, lässt sich "
+                                 "jetzt nicht feststellen")
+                      .arg(stop.stoppedAt)
+                : QStringLiteral("Der Eintrag für „%1“ wurde nicht erzeugt").arg(stop.stoppedAt);
+    const int rest = stop.total - stop.written - 1;
+    if (rest > 1)
+        text += QStringLiteral(", und für die übrigen %1 Personen wurde keiner erzeugt.").arg(rest);
+    else if (rest == 1)
+        text += QStringLiteral(", und für die übrige Person wurde keiner erzeugt.");
+    else
+        text += u'.';
+    if (stop.unknown)
+        text += QStringLiteral(" Bitte sehen Sie in der Kontakthistorie von „%1“ nach, ob er "
+                               "vorhanden ist.")
+                    .arg(stop.stoppedAt);
+    if (!stop.cause.isEmpty())
+        text += QStringLiteral("\nTechnischer Grund: ") + stop.cause;
+    text += QStringLiteral("\nEin erneuter Lauf über „Kontakthistorie“ erzeugt den Eintrag für "
+                           "jede Person des Ergebnisses");
+    text += stop.written > 0 || stop.unknown
+                ? QStringLiteral(" noch einmal, auch für die, die ihn schon haben.")
+                : QStringLiteral(".");
+    return text;
+}
+
 void TFrmVxAbfrageErgebnis::WriteContactHistory()
 {
     if (!m_result || !m_result->Stmt() || m_personAttribute.isEmpty())
@@ -478,6 +536,11 @@ void TFrmVxAbfrageErgebnis::WriteContactHistory()
     personStmt.AddAttribute(QStringLiteral("Stmt_Rslt"), true)
         ->AddItem(StmtItemKind::SubStmt, QString(), std::move(copy));
     personStmt.AddCondition(QString(), QStringLiteral("EXISTS"), QStringLiteral("Stmt_Rslt"));
+    // In the order of their names: a run that stops names the last person it wrote for, and
+    // the adviser reads from that how far it got.
+    personStmt.AddSort(PersonName);
+    personStmt.AddSort(PersonVorname);
+    personStmt.AddSort(PersonId);
     persons->Reopen();
     if (persons->IsEmpty())
         return;
@@ -504,6 +567,11 @@ void TFrmVxAbfrageErgebnis::WriteContactHistory()
                              session ? session->DriverInfo() : nullptr);
     const int total = persons->RecordCount();
     int posted = 0;
+    // For the message of a run that stops: the person of the last note written and of the
+    // note being written, and whether that note's outcome could not be told.
+    QString lastWritten;
+    QString current;
+    bool outcomeUnknown = false;
     // The notes' keys are drawn many at a time, inside the unit of the note that needs the next
     // ones: a unit that is not stored gives them back and ends the run, and those of a stored
     // one are the run's (a run ended early leaves the rest unused).
@@ -524,6 +592,8 @@ void TFrmVxAbfrageErgebnis::WriteContactHistory()
     progress.Start(total);
     try {
         for (persons->First(); !persons->Eof(); persons->Next()) {
+            current = VxPerson::ConcatName(QString(), persons->FieldByName(PersonName).AsString(),
+                                           persons->FieldByName(PersonVorname).AsString());
             progress.Step(NotesProgressText.arg(posted + 1).arg(total));
             CDbServerTransaction server(units);
             notes.StartTransaction();
@@ -544,19 +614,22 @@ void TFrmVxAbfrageErgebnis::WriteContactHistory()
             } catch (const VxSaveOutcomeUnknownError &) {
                 // The COMMIT went without an answer: the mark this unit wrote tells whether the
                 // note is stored. A run repeated would write it twice, so a stored note counts
-                // and the run goes on.
+                // and the run goes on. One that cannot be told (also where settling it fails)
+                // is neither counted nor called not written.
+                outcomeUnknown = true;
                 switch (notes.SettleInsertedRow()) {
                 case CDbTable::SavedOutcome::Stored:
+                    outcomeUnknown = false;
                     break;
                 case CDbTable::SavedOutcome::NotStored:
-                    throw VxError(QStringLiteral("Die Verbindung zur Datenbank wurde beim "
-                                                 "Speichern unterbrochen; der Eintrag wurde "
-                                                 "nicht gespeichert."));
+                    outcomeUnknown = false;
+                    throw VxError(LostAtCommitCause(session ? session->Connection() : nullptr));
                 case CDbTable::SavedOutcome::Unknown:
-                    throw;
+                    throw VxError(LostAtCommitCause(session ? session->Connection() : nullptr));
                 }
             }
             ++posted;
+            lastWritten = current;
             // The written note is not needed here: the table keeps no rows that a later
             // transaction would have to copy.
             notes.EmptyTable();
@@ -574,8 +647,11 @@ void TFrmVxAbfrageErgebnis::WriteContactHistory()
         try {
             throw;
         } catch (const VxError &error) {
-            // The user learns how far the run got before the refusal.
-            throw VxError(NotesStoppedText.arg(posted).arg(total).arg(error.message()));
+            // The user learns how far the run got and why it stopped. The failure's own words
+            // are a form's save (the input kept, save again) or the connection's (repeat the
+            // action): here a repeat writes every note again, so only its cause is told.
+            throw VxError(NotesStoppedText({posted, total, lastWritten, current, outcomeUnknown,
+                                            CDbTable::FailureCause(error)}));
         }
     }
     units.End();

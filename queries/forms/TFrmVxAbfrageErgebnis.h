@@ -41,13 +41,24 @@ public:
     static inline const QString FormClass = QStringLiteral("TFrmVxAbfrageErgebnis");
     static inline const QString NotesFormClass = QStringLiteral("TFrmVxPersNotizen");
     static inline const QString NotesChangedCommand = QStringLiteral("3");
-    // The busy window's text per note, the word at the end and the refusal that stops the run.
+    // The busy window's text per note and the word at the end.
     static inline const QString NotesProgressText =
         QStringLiteral("Eintrag %1 von %2 wird in die Kontakthistorie geschrieben ...");
     static QString NotesWrittenText(int count);
-    static inline const QString NotesStoppedText =
-        QStringLiteral("Von %2 Einträgen der Kontakthistorie wurden %1 erzeugt, dann wurde der "
-                       "nächste abgelehnt:\n%3");
+    // A run of notes that stopped at a note: how many of all are written and for whom the last
+    // one, whether the note it stopped at is not written or not known to be, the cause, and
+    // that a new run writes the note for every person of the result again. Persons are named
+    // "Name, Vorname".
+    struct NotesStop
+    {
+        int written = 0;
+        int total = 0;
+        QString lastWritten;
+        QString stoppedAt;
+        bool unknown = false;
+        QString cause;
+    };
+    static QString NotesStoppedText(const NotesStop &stop);
 
     explicit TFrmVxAbfrageErgebnis(QWidget *owner = nullptr);
     ~TFrmVxAbfrageErgebnis() override;

@@ -54,6 +54,8 @@
 #include <QTreeWidget>
 #include <QUrl>
 
+#include <optional>
+
 using namespace QueryRunTest;
 
 Q_DECLARE_METATYPE(QList<QueryRunTest::Item>)
@@ -210,6 +212,30 @@ public:
             qFatal("query not written");
     }
     int count(const QString &sql) const { return value(sql).toInt(); }
+
+    // Persons 101 to 117, each with a row in the view, their names before those of persons 10
+    // to 12: the query "Ohne Bedingung" then lists twenty persons, and a contact-history run
+    // over them writes in the order of MoreNames and then for "Person 10" to "Person 12".
+    static inline const QStringList MoreNames{
+        "Albers, Anna",    "Bauer, Bernd",  "Brandt, Berta", "Dietrich, Dora", "Engel, Emil",
+        "Fischer, Frieda", "Graf, Gustav",  "Hahn, Hanna",   "Imhof, Ida",     "Jung, Jakob",
+        "Keller, Karl",    "Krause, Klara", "Lang, Ludwig",  "Maier, Marta",   "Neumann, Nora",
+        "Ostermann, Otto", "Otto, Olga"};
+    void addMorePersons() const
+    {
+        QStringList sql;
+        for (int i = 0; i < MoreNames.size(); ++i) {
+            const QStringList name = MoreNames.at(i).split(QStringLiteral(", "));
+            sql << QStringLiteral("INSERT INTO VxPerson (VxPersonId, VxPersonName, "
+                                  "VxPersonVorname) VALUES (%1, '%2', '%3')")
+                       .arg(QString::number(101 + i), name.at(0), name.at(1))
+                << QStringLiteral("INSERT INTO TstVorgang (VgId, VgPersId, VgName) VALUES "
+                                  "(%1, %1, '%2')")
+                       .arg(QString::number(101 + i), name.at(0));
+        }
+        if (!exec(sql))
+            qFatal("persons not written");
+    }
 };
 
 // "name [type;id;rights]" of every node, indented by level.
@@ -367,6 +393,8 @@ private slots:
     void contactHistoryRunsOneAfterAnother();
     void contactHistoryOnDiskWhenTold_data();
     void contactHistoryOnDiskWhenTold();
+    void contactHistoryStopTellsWhatIsWritten_data();
+    void contactHistoryStopTellsWhatIsWritten();
     void unreadableDefinitionIsNeitherEditedNorRun_data() { VxTestDatabases::addRows(); }
     void unreadableDefinitionIsNeitherEditedNorRun();
     void patternsIgnoreCaseAndTakeStarsAnywhere_data() { VxTestDatabases::addRows(); }
@@ -1362,8 +1390,9 @@ void TestQueryRunForms::contactHistoryRunsOneAfterAnother()
                               "SET MESSAGE_TEXT = 'eingebauter Fehler'; END IF; END"}));
     run(QStringLiteral("Zweite Runde"));
     QVERIFY2(told.size() == 1 &&
-                 told.first().startsWith(
-                     TFrmVxAbfrageErgebnis::NotesStoppedText.arg(2).arg(3).arg(QString())),
+                 told.first().startsWith(TFrmVxAbfrageErgebnis::NotesStoppedText(
+                                             {2, 3, "Person 11", "Person 12", false, {}})
+                                             .section(u'\n', 0, 0)),
              qPrintable(told.join(QStringLiteral("\n---\n"))));
     QCOMPARE(stored("Zweite Runde"), 2);
 
@@ -1442,14 +1471,151 @@ void TestQueryRunForms::contactHistoryOnDiskWhenTold()
     QVERIFY(driver.done());
     QCOMPARE(told.texts().size(), 1);
     const QString text = told.texts().constFirst();
-    QVERIFY2(text.startsWith(
-                 refused ? TFrmVxAbfrageErgebnis::NotesStoppedText.arg(stored).arg(3).arg(QString())
-                         : TFrmVxAbfrageErgebnis::NotesWrittenText(stored)),
+    QVERIFY2(text.startsWith(refused ? TFrmVxAbfrageErgebnis::NotesStoppedText(
+                                           {stored, 3, "Person 11", "Person 12", false, {}})
+                                           .section(u'\n', 0, 0)
+                                     : TFrmVxAbfrageErgebnis::NotesWrittenText(stored)),
              qPrintable(text));
     QCOMPARE(during, QSet<int>{1});
     QCOMPARE(m_app->count("SELECT COUNT(*) FROM VxPersNotiz"), stored);
     QCOMPARE(notesInFile(), stored);
     QCOMPARE(synchronous(), 2);
+}
+
+void TestQueryRunForms::contactHistoryStopTellsWhatIsWritten_data()
+{
+    QTest::addColumn<QString>("dbKind");
+    QTest::addColumn<QString>("stop"); // "refused", "cut", "unanswered"
+    QTest::addColumn<int>("at");       // the note the run stops at, counted from 1
+    QTest::addColumn<int>("stored");
+    QTest::addColumn<QString>("expected");
+    const QString again = QStringLiteral(
+        "\nEin erneuter Lauf über „Kontakthistorie“ erzeugt den Eintrag für jede Person des "
+        "Ergebnisses noch einmal, auch für die, die ihn schon haben.");
+    // A trigger refuses the note of one person.
+    QTest::newRow("SQLite: the twelfth refused")
+        << VxTestDatabases::SQLite << "refused" << 12 << 11
+        << QStringLiteral("Von 20 Einträgen der Kontakthistorie wurden 11 erzeugt, zuletzt der "
+                          "für „Keller, Karl“. Der Eintrag für „Krause, Klara“ wurde nicht "
+                          "erzeugt, und für die übrigen 8 Personen wurde keiner erzeugt.\n"
+                          "Technischer Grund: eingebauter Fehler") +
+               again;
+    QTest::newRow("SQLite: the first refused")
+        << VxTestDatabases::SQLite << "refused" << 1 << 0
+        << QStringLiteral("Von 20 Einträgen der Kontakthistorie wurde keiner erzeugt. Der "
+                          "Eintrag für „Albers, Anna“ wurde nicht erzeugt, und für die übrigen "
+                          "19 Personen wurde keiner erzeugt.\nTechnischer Grund: eingebauter "
+                          "Fehler\nEin erneuter Lauf über „Kontakthistorie“ erzeugt den Eintrag "
+                          "für jede Person des Ergebnisses.");
+    QTest::newRow("SQLite: the last refused")
+        << VxTestDatabases::SQLite << "refused" << 20 << 19
+        << QStringLiteral("Von 20 Einträgen der Kontakthistorie wurden 19 erzeugt, zuletzt der "
+                          "für „Person 11“. Der Eintrag für „Person 12“ wurde nicht erzeugt.\n"
+                          "Technischer Grund: eingebauter Fehler") +
+               again;
+    // The session ends before the note's INSERT reaches the server.
+    QTest::newRow("MariaDB: cut before the twelfth")
+        << VxTestDatabases::MariaDB << "cut" << 12 << 11
+        << QStringLiteral("Von 20 Einträgen der Kontakthistorie wurden 11 erzeugt, zuletzt der "
+                          "für „Keller, Karl“. Der Eintrag für „Krause, Klara“ wurde nicht "
+                          "erzeugt, und für die übrigen 8 Personen wurde keiner erzeugt.\n"
+                          "Technischer Grund: Die Verbindung zur Datenbank wurde "
+                          "unterbrochen.") +
+               again;
+    // The note's COMMIT is done, its answer lost, and the server cannot be reached to read
+    // the mark: the note is stored, the program cannot know it.
+    QTest::newRow("MariaDB: the fifth unanswered, server gone")
+        << VxTestDatabases::MariaDB << "unanswered" << 5 << 5
+        << QStringLiteral("Von 20 Einträgen der Kontakthistorie wurden 4 erzeugt, zuletzt der "
+                          "für „Dietrich, Dora“. Ob der Eintrag für „Engel, Emil“ erzeugt wurde, "
+                          "lässt sich jetzt nicht feststellen, und für die übrigen 15 Personen "
+                          "wurde keiner erzeugt. Bitte sehen Sie in der Kontakthistorie von "
+                          "„Engel, Emil“ nach, ob er vorhanden ist.\nTechnischer Grund: Die "
+                          "Verbindung zur Datenbank wurde beim Abschließen des Eintrags "
+                          "unterbrochen.") +
+               again;
+}
+
+// "Kontakthistorie" over twenty persons, stopped at one note. The message says how many notes
+// are written and for whom the last one, names the note it stopped at as not written or as not
+// known to be, gives the cause alone and says that a new run writes every person's note again:
+// no word of input kept, of saving again or of repeating the action, which would write the
+// notes before it twice. The database holds the notes of the persons before that note (and
+// that note, where its COMMIT was done).
+void TestQueryRunForms::contactHistoryStopTellsWhatIsWritten()
+{
+    QFETCH(QString, dbKind);
+    QFETCH(QString, stop);
+    QFETCH(int, at);
+    QFETCH(int, stored);
+    QFETCH(QString, expected);
+    const bool mariaDb = dbKind == VxTestDatabases::MariaDB;
+    if (mariaDb && !VxTestDatabases::mariaDbAvailable())
+        QSKIP("needs MariaDB");
+    std::optional<VxSessionCutter> cutter;
+    VxScopedEnv env;
+    if (mariaDb) {
+        cutter.emplace();
+        cutter->connectTestsHere(env);
+    }
+    const auto closeFirst = qScopeGuard([this] { cleanup(); });
+    m_app = std::make_unique<RunFormsFixture>(dbKind);
+    m_app->addMorePersons();
+    // The persons in the run's order, and their keys.
+    QStringList order = RunFormsFixture::MoreNames;
+    QList<int> ids;
+    for (int i = 0; i < order.size(); ++i)
+        ids << 101 + i;
+    order << "Person 10"
+          << "Person 11"
+          << "Person 12";
+    ids << 10 << 11 << 12;
+    const auto idAt = [&ids](int note) { return ids.value(note - 1); };
+    if (stop == QLatin1String("refused"))
+        QVERIFY(m_app->exec(
+            {QStringLiteral("CREATE TRIGGER TstRefuse BEFORE INSERT ON VxPersNotiz WHEN "
+                            "NEW.VxPersNotizPersId = %1 BEGIN SELECT RAISE(ABORT, 'eingebauter "
+                            "Fehler'); END")
+                 .arg(idAt(at))}));
+    TFrmVxAbfrageErgebnis *form = openResult(3);
+    form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(form));
+    // Each note's unit raises its person's last contact by the person's key, before the note's
+    // INSERT: that statement marks the note's unit.
+    const QByteArray raise = QByteArray("VxPersonId = ") + QByteArray::number(idAt(at)) + ' ';
+    if (stop == QLatin1String("cut")) {
+        cutter->onlyAfter(raise);
+        cutter->cutAt("INSERT INTO VxPersNotiz");
+    } else if (stop == QLatin1String("unanswered")) {
+        cutter->onlyAfter(raise);
+        cutter->dropAnswerTo("COMMIT");
+        cutter->refuseSessionsAfterCut();
+    }
+    VxModalDriver driver;
+    answerContactHistory(driver, QStringLiteral("Rundbrief 2"));
+    VxMessageBoxAnswer told(QMessageBox::Ok);
+    QTest::mouseClick(form->cmdKontakthistorie, Qt::LeftButton);
+    QTRY_VERIFY(told.shown());
+    QVERIFY(driver.done());
+    if (cutter) {
+        QCOMPARE(cutter->cuts(), 1);
+        cutter->refuseSessions(false);
+    }
+    QCOMPARE(told.texts(), QStringList{expected});
+
+    QSqlDatabase other =
+        mariaDb ? m_app->testDb().openSecondConnection(QStringLiteral("other")) : m_app->db();
+    QSqlQuery q(other);
+    QVERIFY(q.exec(QStringLiteral("SELECT p.VxPersonName, p.VxPersonVorname FROM VxPersNotiz n "
+                                  "JOIN VxPerson p ON p.VxPersonId = n.VxPersNotizPersId WHERE "
+                                  "n.VxPersNotizBetreff = 'Rundbrief 2' ORDER BY "
+                                  "n.VxPersNotizId")));
+    QStringList written;
+    while (q.next())
+        written << (q.value(1).toString().isEmpty()
+                        ? q.value(0).toString()
+                        : q.value(0).toString() + QStringLiteral(", ") + q.value(1).toString());
+    QCOMPARE(written, order.mid(0, stored));
 }
 
 void TestQueryRunForms::unreadableDefinitionIsNeitherEditedNorRun()
