@@ -466,9 +466,9 @@ void VxAccountTxnTable::BeforePostHook()
     if (!date.isValid())
         throw VxError(QStringLiteral("Bitte das Buchungsdatum des Umsatzes eingeben."));
     // A row's balance is the one before it plus its amount: without either the row would carry
-    // no balance, and as the latest row it would be the asset's balance.
-    // A stored row whose amount the user removed is refused as a new row without one is: its
-    // balance would be the one before it, and the asset's balance would lose the amount.
+    // no balance, and as the latest row it would be the asset's balance. A stored row whose
+    // amount the user removed is refused as a new row without one is: its balance would be the
+    // one before it, and the asset's balance would lose the amount.
     const bool inserting = State() == CDataSetState::Insert;
     const bool balanceEmpty = FieldByName(m_columns.balance).IsNull();
     m_reworked = false;
