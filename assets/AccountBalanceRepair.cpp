@@ -40,9 +40,8 @@ void FillEmptyAccountBalances(CSqlConnection &connection, const CDriverInfo &dri
         const Variant amount = read.value(2);
         const Variant balance = read.value(3);
         if (Var::isNullOrEmpty(balance)) {
-            previous =
-                (previous + (Var::isNullOrEmpty(amount) ? Money() : Var::toMoney(amount)))
-                    .rounded(2);
+            previous = (previous + (Var::isNullOrEmpty(amount) ? Money() : Var::toMoney(amount)))
+                           .rounded(2);
             filled.emplace_back(read.value(1).toLongLong(), previous);
         } else {
             previous = Var::toMoney(balance);

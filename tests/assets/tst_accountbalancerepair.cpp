@@ -133,11 +133,12 @@ void TestAccountBalanceRepair::emptyBalancesFilledAtTheUpgrade()
     QVERIFY(q.exec(QStringLiteral("SELECT %1, %2 FROM %3 ORDER BY %1")
                        .arg(kind.owner, kind.balance, kind.view)));
     while (q.next())
-        latest << QStringLiteral("%1:%2").arg(q.value(0).toInt()).arg(
-                      Var::toMoney(q.value(1)).toString(2));
-    QCOMPARE(latest, (QStringList{QStringLiteral("%1:1000.25").arg(a),
-                                  QStringLiteral("%1:50.00").arg(b),
-                                  QStringLiteral("%1:7.00").arg(c)}));
+        latest << QStringLiteral("%1:%2")
+                      .arg(q.value(0).toInt())
+                      .arg(Var::toMoney(q.value(1)).toString(2));
+    QCOMPARE(latest,
+             (QStringList{QStringLiteral("%1:1000.25").arg(a), QStringLiteral("%1:50.00").arg(b),
+                          QStringLiteral("%1:7.00").arg(c)}));
 }
 
 QTEST_MAIN(TestAccountBalanceRepair)
