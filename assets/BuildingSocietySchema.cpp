@@ -1,5 +1,6 @@
 #include "assets/BuildingSocietySchema.h"
 
+#include "assets/AccountBalanceRepair.h"
 #include "assets/LoansSchema.h"
 #include "assets/SecuritiesSchema.h"
 
@@ -57,7 +58,7 @@ QString indexedLatestRowSelect(const QString &top, const QString &limit)
 CDbSchema BuildingSocietyDbSchema()
 {
     using namespace PersonsSchema;
-    CDbSchema schema(BuildingSocietySchema::Module, 1);
+    CDbSchema schema(BuildingSocietySchema::Module, 2);
 
     // A contract lies on a building-society account of the person and goes with it; the
     // building loan is a loan of the loans module, and a deleted loan leaves the contract
@@ -132,6 +133,17 @@ CDbSchema BuildingSocietyDbSchema()
         .Select(CDbDialect::SQLite, indexedLatestRowSelect(QString(), QStringLiteral(" LIMIT 1")))
         .Select(CDbDialect::MySQL, indexedLatestRowSelect(QString(), QStringLiteral(" LIMIT 1")))
         .Select(CDbDialect::MSSQL, indexedLatestRowSelect(QStringLiteral("TOP 1 "), QString()));
+
+    // Version 2: the balances older versions stored empty are filled once.
+    schema.AddUpgradeStep(2, [](CSqlConnection &connection, const CDriverInfo &driver) {
+        FillEmptyAccountBalances(connection, driver,
+                                 {.table = UmsatzTable,
+                                  .id = UmsatzId,
+                                  .owner = UmsatzBSVId,
+                                  .date = UmsatzDatum,
+                                  .amount = UmsatzBetrag,
+                                  .balance = UmsatzStand});
+    });
 
     for (const QString &table : {BSVTable, UmsatzTable})
         schema.AddSeedRow(CoreSchema::NumberIncTable,

@@ -1,5 +1,6 @@
 #include "assets/DepositsSchema.h"
 
+#include "assets/AccountBalanceRepair.h"
 #include "assets/SecuritiesSchema.h"
 
 #include "persons/CurrencySchema.h"
@@ -70,7 +71,7 @@ QString indexedLatestRowSelect(const QString &top, const QString &limit)
 CDbSchema DepositsDbSchema()
 {
     using namespace PersonsSchema;
-    CDbSchema schema(DepositsSchema::Module, 1);
+    CDbSchema schema(DepositsSchema::Module, 2);
 
     schema.AddTable(ArtTable).Column(key(ArtId)).Column(text(ArtBez, 50)).PrimaryKey({ArtId});
 
@@ -156,6 +157,17 @@ CDbSchema DepositsDbSchema()
         .Select(CDbDialect::SQLite, indexedLatestRowSelect(QString(), QStringLiteral(" LIMIT 1")))
         .Select(CDbDialect::MySQL, indexedLatestRowSelect(QString(), QStringLiteral(" LIMIT 1")))
         .Select(CDbDialect::MSSQL, indexedLatestRowSelect(QStringLiteral("TOP 1 "), QString()));
+
+    // Version 2: the balances older versions stored empty are filled once.
+    schema.AddUpgradeStep(2, [](CSqlConnection &connection, const CDriverInfo &driver) {
+        FillEmptyAccountBalances(connection, driver,
+                                 {.table = UmsatzTable,
+                                  .id = UmsatzId,
+                                  .owner = UmsatzAnlId,
+                                  .date = UmsatzDatum,
+                                  .amount = UmsatzBetrag,
+                                  .balance = UmsatzStand});
+    });
 
     const QList<QPair<int, const char *>> kinds{{ArtFestgeld, "Festgeld"},
                                                 {ArtTagesgeld, "Tagesgeld"},

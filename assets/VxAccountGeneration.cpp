@@ -95,9 +95,10 @@ QSet<int> WorkedOutBalances(const std::vector<Txn> &rows)
     QSet<int> keys;
     Money previous;
     for (const Txn &t : rows) {
-        if (t.balance == (previous + t.amount).rounded(2))
+        const Money workedOut = (previous + t.amount).rounded(2);
+        if (t.balanceEmpty || t.balance == workedOut)
             keys.insert(t.id);
-        previous = t.balance;
+        previous = t.balanceEmpty ? workedOut : t.balance;
     }
     return keys;
 }
@@ -269,6 +270,16 @@ public:
             m_nextId = std::max(m_nextId, t.id + 1);
         }
         m_workedOut = WorkedOutBalances(m_rows);
+        // A row stored without a balance carries the one worked out for it (the previous one
+        // plus its amount): written with the run's rows, it is no longer empty.
+        Money previous;
+        for (Txn &t : m_rows) {
+            if (t.balanceEmpty) {
+                t.balance = (previous + t.amount).rounded(2);
+                t.balanceEmpty = false;
+            }
+            previous = t.balance;
+        }
         m_storedNextSavings = m_plan.nextSavings;
         m_storedNextInterest = m_plan.nextInterest;
     }

@@ -43,6 +43,9 @@ struct Txn
     bool savings = false;
     bool interest = false;
     bool user = false;
+    // Stored without a balance (as older versions kept a payment without an amount): `balance`
+    // is the one worked out for it, never a balance the user typed, and the run writes it.
+    bool balanceEmpty = false;
 
     bool operator==(const Txn &) const = default;
 };
@@ -158,7 +161,8 @@ private:
 void SortRows(std::vector<Txn> &rows);
 
 // The keys of the rows (sorted) whose balance is the one worked out for them: the balance of
-// the row before (0 for the first) plus their amount. Any other balance was typed (a bank
+// the row before (0 for the first) plus their amount; a row stored without a balance counts
+// so, with the balance worked out in this order. Any other balance was typed (a bank
 // statement's, say): a re-posting keeps it and stops there, where it goes on through a row of
 // the user whose balance was worked out.
 QSet<int> WorkedOutBalances(const std::vector<Txn> &rows);

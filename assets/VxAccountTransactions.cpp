@@ -93,12 +93,21 @@ std::vector<Txn> VxAccountTxnTable::ReadRows() const
         t.kind = integer(kinds, i);
         t.amount = money(amounts, i);
         t.balance = money(balances, i);
+        t.balanceEmpty = Var::isNullOrEmpty(at(balances, i));
         t.savings = integer(savings, i) != 0;
         t.interest = integer(interest, i) != 0;
         t.user = integer(user, i) != 0;
         rows.push_back(t);
     }
     VxAccountGeneration::SortRows(rows);
+    // An empty balance (older versions stored a payment without an amount so) is the one before
+    // plus the row's amount wherever the rows are counted on from, never 0.
+    Money previous;
+    for (Txn &t : rows) {
+        if (t.balanceEmpty)
+            t.balance = (previous + t.amount).rounded(2);
+        previous = t.balance;
+    }
     return rows;
 }
 
@@ -128,6 +137,20 @@ bool VxAccountTxnTable::balanceToWorkOut(const QDate &date)
         return true;
     // Moved: the balance of its old place no longer holds, where the program had worked it out.
     return old.date != date && VxAccountGeneration::WorkedOutBalances(Snapshot()).contains(old.id);
+}
+
+Txn VxAccountTxnTable::storedRow() const
+{
+    Txn t = currentRow();
+    if (!FieldByName(m_columns.balance).IsNull())
+        return t;
+    const std::vector<Txn> rows = ReadRows();
+    const auto found =
+        std::find_if(rows.cbegin(), rows.cend(), [&t](const Txn &row) { return row.id == t.id; });
+    if (found != rows.cend())
+        return *found;
+    t.balanceEmpty = true;
+    return t;
 }
 
 Txn VxAccountTxnTable::currentRow() const
@@ -263,7 +286,8 @@ void VxAccountTxnTable::propagateOn(CDbTable &table, int rowKey, const QDate &da
         if (typed)
             break;
         const Money balance = ((i > 0 ? rows[i - 1].balance : Money()) + row.amount).rounded(2);
-        if (balance == row.balance)
+        // A balance stored empty is written as it counts.
+        if (balance == row.balance && !row.balanceEmpty)
             continue;
         row.balance = balance;
         if (!txns.Locate(m_columns.id, row.id))
@@ -279,12 +303,18 @@ void VxAccountTxnTable::ApplyRun(const VxAccountGeneration::RunResult &result, i
 {
     QScopedValueRollback<bool> applying(m_applying, true);
     const VxAccountTxnColumns &c = m_columns;
-    // The loaded rows by key.
+    // The loaded rows by key, and those whose amount is stored empty.
     QHash<int, CBookmark> rows;
+    QSet<int> withoutAmount;
     if (Active()) {
         const int id = FieldIndex(c.id);
-        for (int row = 0; row < StoredRowCount(); ++row)
-            rows.insert(int(Var::toInt64(StoredValue(row, id))), StoredBookmark(row));
+        const int amount = FieldIndex(c.amount);
+        for (int row = 0; row < StoredRowCount(); ++row) {
+            const int key = int(Var::toInt64(StoredValue(row, id)));
+            rows.insert(key, StoredBookmark(row));
+            if (amount >= 0 && Var::isNullOrEmpty(StoredValue(row, amount)))
+                withoutAmount.insert(key);
+        }
     }
     CDbRowBatch batch(*this);
     // The rows of a rule go with one statement.
@@ -316,9 +346,16 @@ void VxAccountTxnTable::ApplyRun(const VxAccountGeneration::RunResult &result, i
                             row.interest ? 1 : 0,
                             row.user ? 1 : 0};
     };
-    for (const Txn &row : result.changed)
-        if (rows.contains(row.id))
-            batch.Update(rows.value(row.id), columns, values(row));
+    for (const Txn &row : result.changed) {
+        if (!rows.contains(row.id))
+            continue;
+        // A row kept without an amount (its balance filled, say) keeps it empty: it counts as
+        // 0 and is no amount of 0,00 the user typed.
+        QVariantList changed = values(row);
+        if (row.amount == Money() && withoutAmount.contains(row.id))
+            changed[columns.indexOf(c.amount)] = Var::null();
+        batch.Update(rows.value(row.id), columns, changed);
+    }
     batch.SetInsertColumns(QStringList{c.owner} + columns);
     for (const Txn &row : result.added)
         batch.Insert(QVariantList{ownerKey} + values(row));
@@ -380,6 +417,7 @@ void VxAccountTxnTable::BeforeInsertHook()
     CDbTable::BeforeInsertHook();
     m_editedBefore.reset();
     m_balanceTyped = false;
+    m_hadAmount = false;
     if (m_applying)
         return;
     m_snapshot = ReadRows();
@@ -391,10 +429,13 @@ void VxAccountTxnTable::BeforeEditHook()
     CDbTable::BeforeEditHook();
     m_editedBefore = currentRow();
     m_balanceTyped = false;
+    m_hadAmount = !FieldByName(m_columns.amount).IsNull();
     if (m_applying)
         return;
     m_snapshot = ReadRows();
     m_snapshotTaken = true;
+    if (FieldByName(m_columns.balance).IsNull())
+        m_editedBefore = storedRow();
 }
 
 void VxAccountTxnTable::FieldChangedHook(CField &field)
@@ -425,16 +466,19 @@ void VxAccountTxnTable::BeforePostHook()
     if (!date.isValid())
         throw VxError(QStringLiteral("Bitte das Buchungsdatum des Umsatzes eingeben."));
     // A row's balance is the one before it plus its amount: without either the row would carry
-    // no balance, and as the latest row it would be the asset's balance.
+    // no balance, and as the latest row it would be the asset's balance. A stored row whose
+    // amount the user removed is refused as a new row without one is: its balance would be the
+    // one before it, and the asset's balance would lose the amount.
     const bool inserting = State() == CDataSetState::Insert;
+    const bool balanceEmpty = FieldByName(m_columns.balance).IsNull();
     m_reworked = false;
     if (FieldByName(m_columns.amount).IsNull()) {
-        if (FieldByName(m_columns.balance).IsNull() ||
-            (m_postedByUser && inserting && !m_balanceTyped))
+        if (balanceEmpty || (m_postedByUser && !m_balanceTyped && (inserting || m_hadAmount)))
             throw VxError(
                 QStringLiteral("Bitte den Betrag oder den Kontostand des Umsatzes eingeben."));
-    } else if (m_postedByUser && !m_balanceTyped && balanceToWorkOut(date)) {
-        // Only a changed amount worked it out so far, with the date of that moment.
+    } else if (balanceEmpty || (m_postedByUser && !m_balanceTyped && balanceToWorkOut(date))) {
+        // Only a changed amount worked it out so far, with the date of that moment. A balance
+        // cleared beside an amount is no balance typed: it is worked out as well.
         setBalance(CalcBalance(date).rounded(2));
         m_reworked = true;
     }
@@ -475,7 +519,7 @@ void VxAccountTxnTable::BeforeDeleteHook()
         return;
     const QDate date = FieldDate(*this, m_columns.date);
     if (m_postedByUser || m_recalcAfterPost) {
-        m_deleted = currentRow();
+        m_deleted = storedRow();
         m_deletedOwner = FieldInt(*this, m_columns.owner);
     }
     if (date.isValid())

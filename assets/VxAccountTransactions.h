@@ -53,7 +53,9 @@ public:
 //    at the start of the edit) plus its amount; so does, when the user posts it, a new row
 //    (its amount may have been typed before its date) and a row moved to another date whose
 //    balance was worked out, unless the user typed the balance in the edit; a row with neither
-//    an amount nor a balance (a new one: nor a typed balance) is refused;
+//    an amount nor a balance (a new one, or a stored one whose amount the user removed: nor a
+//    balance typed in the edit) is refused; a row with an amount stored without a balance
+//    (the user cleared it) takes the one worked out for it;
 //  - a row posted by the user (PostedByUser, modified) becomes the user's row; posting a user's
 //    row (or any with RecalcAfterPost) and deleting one re-posts the balances of the rows after
 //    it and lets interest be computed again from its date. The re-posting goes on through the
@@ -77,7 +79,8 @@ public:
     // transaction.
     virtual std::unique_ptr<VxAccountTxnTable> CreateFresh() const = 0;
 
-    // The loaded rows, sorted by date and key; the cursor does not move.
+    // The loaded rows, sorted by date and key; the cursor does not move. A row stored without a
+    // balance carries the one before it plus its amount (balanceEmpty set).
     std::vector<Txn> ReadRows() const;
     // The rows as they were at the start of the current edit or insert (taken anew each time;
     // on first use when asked earlier).
@@ -130,6 +133,8 @@ private:
     };
 
     Txn currentRow() const;
+    // The current row as it is stored: an empty balance as the one worked out for it.
+    Txn storedRow() const;
     void setBalance(Money balance);
     // Whether the user's post of the current row works its balance out (see above).
     bool balanceToWorkOut(const QDate &date);
@@ -149,6 +154,7 @@ private:
     // The row being edited as it was at the start of the edit; none while a row is inserted.
     std::optional<Txn> m_editedBefore;
     bool m_balanceTyped = false;   // by the user in the current edit or insert
+    bool m_hadAmount = false;      // the row being edited had an amount at the start
     bool m_settingBalance = false; // the table sets it itself
     bool m_reworked = false;       // the last post worked the balance out
     // The row being deleted and its asset key, from before the delete to after it.

@@ -136,6 +136,12 @@ private slots:
     void balancesFollowEarlierPayments();
     void depotFollowsADeletedPurchase_data();
     void depotFollowsADeletedPurchase();
+    void emptyBalanceCountsOn_data();
+    void emptyBalanceCountsOn();
+    void clearedBalanceWorkedOut_data();
+    void clearedBalanceWorkedOut();
+    void removedAmountRefused_data();
+    void removedAmountRefused();
 
 private:
     // The form of the kind on person 1's contract with two stored transactions (1 May and
@@ -159,6 +165,11 @@ private:
     QStringList shownDates() const;
     void typeRow(const TxnShape &shape, const QString &date, const QString &units,
                  const QString &amount);
+    // Empties the cell of the grid's current row in the column as the user does: F2 opens its
+    // editor with the text, which is selected and deleted.
+    void clearCell(int column);
+    // The row of the grid showing the date, clicked in the column.
+    void clickRowOf(const QString &date, int column);
     void save();
     // The depot form's cell of the column with the caption: the first depot's (level 0) or its
     // first holding's (level 1).
@@ -390,6 +401,23 @@ void TestTransactionRowsEntered::typeRow(const TxnShape &shape, const QString &d
     if (shape.unitsColumn >= 0)
         VxTypeIntoCell(m_grid, shape.unitsColumn, units);
     VxTypeIntoCell(m_grid, shape.amountColumn, amount);
+}
+
+void TestTransactionRowsEntered::clearCell(int column)
+{
+    VxClickGridCell(m_grid, m_grid->currentIndex().row(), column);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F2);
+    QWidget *editor = QApplication::focusWidget();
+    QVERIFY(editor && editor != m_grid);
+    QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(editor, Qt::Key_Delete);
+}
+
+void TestTransactionRowsEntered::clickRowOf(const QString &date, int column)
+{
+    const int row = shownDates().indexOf(date);
+    QVERIFY2(row >= 0, qPrintable(date));
+    VxClickGridCell(m_grid, row, column);
 }
 
 void TestTransactionRowsEntered::save()
@@ -949,6 +977,154 @@ void TestTransactionRowsEntered::depotFollowsADeletedPurchase()
     QCOMPARE(depot(), typedLater ? (QStringList{"1.100,00", "2.100,00", "1.000,00"})
                       : moved    ? (QStringList{"1.100,00", "1.100,00", "0,00"})
                                  : (QStringList{"900,00", "900,00", "0,00"}));
+}
+
+void TestTransactionRowsEntered::emptyBalanceCountsOn_data()
+{
+    QTest::addColumn<QString>("dbKind");
+    QTest::addColumn<TxnForm>("kind");
+    QTest::addColumn<bool>("plan");
+    for (const QString &db : VxTestDatabases::availableKinds())
+        for (const TxnForm form : {TxnForm::Deposit, TxnForm::BuildingSociety})
+            for (const bool plan : {false, true})
+                QTest::addRow("%s: %s, %s", qPrintable(db), qPrintable(shapeOf(form).caption),
+                              plan ? "savings plan" : "payment")
+                    << db << form << plan;
+}
+
+// The contract's newest rows stored without a balance, as older versions kept them: a payment
+// of 1 July without an amount and one of 1 August of 300,00. A payment of 1 September saved, or
+// a savings plan of 10,00 a month from 1 October generated as the contract comes up and
+// "Speichern" pressed: the new
+// rows count on from 1.000,00 (700,00 and the 300,00), the contract's balance in its list
+// and the grid follow, and the empty balances are stored as they count. An empty balance
+// counted as 0: the contract stood at 50,00 after the payment, at 30,00 after the plan.
+void TestTransactionRowsEntered::emptyBalanceCountsOn()
+{
+    QFETCH(QString, dbKind);
+    QFETCH(TxnForm, kind);
+    QFETCH(bool, plan);
+    const TxnShape shape = shapeOf(kind);
+    QStringList rows = accountRows(kind, {QStringLiteral("'2026-07-01', NULL, NULL"),
+                                          QStringLiteral("'2026-08-01', 300, NULL")});
+    if (plan)
+        rows << (kind == TxnForm::Deposit
+                     ? QStringLiteral("UPDATE VxPersBankanlage SET VxPersBankAnlGenUmsaetze = 1, "
+                                      "VxPersBankAnlSpardatum = '2026-10-01', "
+                                      "VxPersBankAnlSparbetrag = 10, "
+                                      "VxPersBankAnlSparIntervall = 2, VxPersBankAnlSparTag = 1")
+                     : QStringLiteral("UPDATE VxPersBSV SET VxPersBSVGenSparumsaetze = 1, "
+                                      "VxPersBSVSpardatum = '2026-10-01', "
+                                      "VxPersBSVSparbetrag = 10, VxPersBSVSparIntervall = 2, "
+                                      "VxPersBSVSparTag = 1"));
+    VxMessageBoxAnswer messages(QMessageBox::Ok);
+    open(kind, dbKind, true, rows);
+    if (QTest::currentTestFailed())
+        return;
+    QStringList expected{"2026-05-01 500 500", "2026-06-01 200 700", "2026-07-01 - 700",
+                         "2026-08-01 300 1000"};
+    if (plan) {
+        expected << "2026-10-01 10 1010"
+                 << "2026-11-01 10 1020"
+                 << "2026-12-01 10 1030";
+    } else {
+        VxClickGridCell(m_grid, 0, 0);
+        VxDetailRowKey(Qt::Key_N, Qt::ControlModifier);
+        typeRow(shape, QStringLiteral("01.09.2026"), QString(), QStringLiteral("50"));
+        QVERIFY(!QTest::currentTestFailed());
+        expected << "2026-09-01 50 1050";
+    }
+    save();
+    QCoreApplication::processEvents();
+    const QString balance = plan ? QStringLiteral("1.030,00") : QStringLiteral("1.050,00");
+    QCOMPARE(messages.texts(), QStringList());
+    QCOMPARE(storedBalances(shape), expected);
+    QCOMPARE(listedBalance(kind), balance);
+    QCOMPARE(m_grid->model()->index(0, 3).data().toString(), balance);
+}
+
+void TestTransactionRowsEntered::clearedBalanceWorkedOut_data()
+{
+    addFormRows({TxnForm::Deposit, TxnForm::BuildingSociety});
+}
+
+// The balance of 1 July typed from a bank statement (1.000,00 where the rows give 800,00),
+// those of 1 August worked out from it and of 1 September typed again. "Kontostand" of 1 July
+// cleared, "Speichern": the row is stored with the balance worked out for it, 1 August follows
+// it, and the re-posting stops at the typed one of 1 September, which stays the contract's
+// balance. The cleared balance was stored empty.
+void TestTransactionRowsEntered::clearedBalanceWorkedOut()
+{
+    QFETCH(QString, dbKind);
+    QFETCH(TxnForm, kind);
+    const TxnShape shape = shapeOf(kind);
+    open(kind, dbKind, true,
+         accountRows(kind, {QStringLiteral("'2026-07-01', 100, 1000"),
+                            QStringLiteral("'2026-08-01', 50, 1050"),
+                            QStringLiteral("'2026-09-01', 10, 2000")}));
+    if (QTest::currentTestFailed())
+        return;
+    clickRowOf(QStringLiteral("01.07.2026"), 0);
+    clearCell(3);
+    QVERIFY(!QTest::currentTestFailed());
+    VxMessageBoxAnswer messages(QMessageBox::Ok);
+    save();
+    QCoreApplication::processEvents();
+    QCOMPARE(messages.texts(), QStringList());
+    QCOMPARE(storedBalances(shape),
+             (QStringList{"2026-05-01 500 500", "2026-06-01 200 700", "2026-07-01 100 800",
+                          "2026-08-01 50 850", "2026-09-01 10 2000"}));
+    QCOMPARE(listedBalance(kind), QStringLiteral("2.000,00"));
+}
+
+void TestTransactionRowsEntered::removedAmountRefused_data()
+{
+    addFormRows({TxnForm::Deposit, TxnForm::BuildingSociety});
+}
+
+// "Betrag" of the stored payment of 1 June (200,00) cleared, "Speichern": the table's reason
+// for a row without amount comes up, nothing is stored, the row stays as typed and the
+// contract keeps 700,00. With a balance typed in the same edit the row is stored with it. The
+// row was stored without its amount, and the contract's balance lost the 200,00.
+void TestTransactionRowsEntered::removedAmountRefused()
+{
+    QFETCH(QString, dbKind);
+    QFETCH(TxnForm, kind);
+    const TxnShape shape = shapeOf(kind);
+    open(kind, dbKind, true, accountRows(kind));
+    if (QTest::currentTestFailed())
+        return;
+    CClientDataSet *rows = m_grid->DataSet();
+    const QStringList storedBefore = storedBalances(shape);
+    clickRowOf(QStringLiteral("01.06.2026"), 0);
+    clearCell(shape.amountColumn);
+    QVERIFY(!QTest::currentTestFailed());
+    {
+        VxModalDriver driver;
+        QStringList told;
+        VxAnswerMessageBox(driver, told, QMessageBox::Ok);
+        save();
+        QTRY_VERIFY(driver.done());
+        QCOMPARE(told, QStringList{QStringLiteral(
+                           "Bitte den Betrag oder den Kontostand des Umsatzes eingeben.")});
+    }
+    // The offscreen platform leaves the window inactive after the box.
+    m_grid->window()->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_grid->window()));
+    m_grid->setFocus();
+    QCOMPARE(rows->State(), CDataSetState::Edit);
+    QCOMPARE(rows->FieldByName(shape.date).AsDate(), QDate(2026, 6, 1));
+    QVERIFY(rows->FieldByName(shape.amount).IsNull());
+    QCOMPARE(storedBalances(shape), storedBefore);
+    QCOMPARE(listedBalance(kind), QStringLiteral("700,00"));
+
+    VxMessageBoxAnswer messages(QMessageBox::Ok);
+    VxTypeIntoCell(m_grid, 3, QStringLiteral("650"));
+    save();
+    QCoreApplication::processEvents();
+    QCOMPARE(messages.texts(), QStringList());
+    QCOMPARE(storedBalances(shape), (QStringList{"2026-05-01 500 500", "2026-06-01 - 650"}));
+    QCOMPARE(listedBalance(kind), QStringLiteral("650,00"));
 }
 
 VX_APPLICATION_TEST_MAIN(TestTransactionRowsEntered)

@@ -1,0 +1,145 @@
+#include "BuildingSocietyTestDatabase.h"
+#include "DepositsTestDatabase.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTest>
+
+#include <functional>
+#include <memory>
+
+// The running balances an older version stored empty, filled by the upgrade at the first
+// connect of this version: bank deposits and building-society contracts.
+class TestAccountBalanceRepair : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void emptyBalancesFilledAtTheUpgrade_data();
+    void emptyBalancesFilledAtTheUpgrade();
+};
+
+namespace {
+
+// Where a kind keeps its transactions.
+struct Kind
+{
+    QString module, table, owner, id, date, amount, balance, view;
+};
+
+Kind kindOf(bool deposits)
+{
+    if (deposits)
+        return {DepositsSchema::Module,      DepositsSchema::UmsatzTable,
+                DepositsSchema::UmsatzAnlId, DepositsSchema::UmsatzId,
+                DepositsSchema::UmsatzDatum, DepositsSchema::UmsatzBetrag,
+                DepositsSchema::UmsatzStand, DepositsSchema::AktUmsatzView};
+    using namespace BuildingSocietySchema;
+    return {Module,      UmsatzTable,  UmsatzBSVId, UmsatzId,
+            UmsatzDatum, UmsatzBetrag, UmsatzStand, AktUmsatzView};
+}
+
+} // namespace
+
+void TestAccountBalanceRepair::emptyBalancesFilledAtTheUpgrade_data()
+{
+    QTest::addColumn<QString>("dbKind");
+    QTest::addColumn<bool>("deposits");
+    for (const QString &db : VxTestDatabases::availableKinds()) {
+        QTest::addRow("%s: deposits", qPrintable(db)) << db << true;
+        QTest::addRow("%s: building society", qPrintable(db)) << db << false;
+    }
+}
+
+// A database of the module's previous version whose rows hold empty balances, written in
+// another order than their dates: the connect that upgrades it fills each in the order of date
+// and key from the balance before it plus the row's amount (none: 0), the first row of a
+// contract from its amount; a balance that is there stays, a typed one too, and the rows after
+// it count on from it. The contract's latest balance (the view) follows. Nothing was filled:
+// the empty balances counted as 0.
+void TestAccountBalanceRepair::emptyBalancesFilledAtTheUpgrade()
+{
+    QFETCH(QString, dbKind);
+    QFETCH(bool, deposits);
+    const Kind kind = kindOf(deposits);
+    std::unique_ptr<DepositsTestDatabase> depositsDb;
+    std::unique_ptr<BuildingSocietyTestDatabase> contractsDb;
+    PersonsTestDatabase *db = nullptr;
+    std::function<int()> addContract;
+    std::function<void(int, const QString &, const QString &, const QString &)> addRow;
+    if (deposits) {
+        depositsDb = std::make_unique<DepositsTestDatabase>(dbKind);
+        db = depositsDb.get();
+        addContract = [&] { return depositsDb->addDeposit({}); };
+        addRow = [&](int contract, const QString &date, const QString &amount,
+                     const QString &balance) {
+            depositsDb->addUserRow(contract, date, 2, amount, balance);
+        };
+    } else {
+        contractsDb = std::make_unique<BuildingSocietyTestDatabase>(dbKind);
+        db = contractsDb.get();
+        addContract = [&] { return contractsDb->addContract({}); };
+        addRow = [&](int contract, const QString &date, const QString &amount,
+                     const QString &balance) {
+            contractsDb->addRow(contract, date, 5, amount, balance);
+        };
+    }
+    const int a = addContract();
+    const int b = addContract();
+    const int c = addContract();
+    addRow(a, QStringLiteral("2024-01-10"), QStringLiteral("100"), QStringLiteral("100"));
+    addRow(a, QStringLiteral("2024-03-01"), QStringLiteral("50"), QStringLiteral("NULL"));
+    addRow(a, QStringLiteral("2024-02-01"), QStringLiteral("20"), QStringLiteral("NULL"));
+    addRow(a, QStringLiteral("2024-03-01"), QStringLiteral("NULL"), QStringLiteral("NULL"));
+    addRow(a, QStringLiteral("2024-04-01"), QStringLiteral("30"), QStringLiteral("999"));
+    addRow(a, QStringLiteral("2024-05-01"), QStringLiteral("1.25"), QStringLiteral("NULL"));
+    addRow(b, QStringLiteral("2024-02-05"), QStringLiteral("-30"), QStringLiteral("NULL"));
+    addRow(b, QStringLiteral("2024-01-05"), QStringLiteral("80"), QStringLiteral("NULL"));
+    addRow(c, QStringLiteral("2024-01-01"), QStringLiteral("10"), QStringLiteral("7"));
+    QVERIFY(db->exec({QStringLiteral("UPDATE BsSchemaVersion SET BsSchemaVersionNumber = 1 WHERE "
+                                     "BsSchemaVersionModule = '%1'")
+                          .arg(kind.module)}));
+
+    GetAppManager()->Connect(true, 0);
+
+    const auto rows = [&](int contract) {
+        QSqlQuery q(db->db());
+        q.prepare(QStringLiteral("SELECT %1, %2, %3 FROM %4 WHERE %5 = ? ORDER BY %1, %6")
+                      .arg(kind.date, kind.amount, kind.balance, kind.table, kind.owner, kind.id));
+        q.addBindValue(contract);
+        QStringList out;
+        if (!q.exec())
+            return QStringList{q.lastError().text()};
+        const auto money = [&q](int column) {
+            return q.value(column).isNull() ? QStringLiteral("-")
+                                            : Var::toMoney(q.value(column)).toString(2);
+        };
+        while (q.next())
+            out << q.value(0).toString().left(10) + u' ' + money(1) + u' ' + money(2);
+        return out;
+    };
+    QCOMPARE(rows(a), (QStringList{"2024-01-10 100.00 100.00", "2024-02-01 20.00 120.00",
+                                   "2024-03-01 50.00 170.00", "2024-03-01 - 170.00",
+                                   "2024-04-01 30.00 999.00", "2024-05-01 1.25 1000.25"}));
+    QCOMPARE(rows(b), (QStringList{"2024-01-05 80.00 80.00", "2024-02-05 -30.00 50.00"}));
+    QCOMPARE(rows(c), QStringList{"2024-01-01 10.00 7.00"});
+    QCOMPARE(db->value(QStringLiteral("SELECT BsSchemaVersionNumber FROM BsSchemaVersion WHERE "
+                                      "BsSchemaVersionModule = '%1'")
+                           .arg(kind.module))
+                 .toInt(),
+             2);
+    QStringList latest;
+    QSqlQuery q(db->db());
+    QVERIFY(q.exec(QStringLiteral("SELECT %1, %2 FROM %3 ORDER BY %1")
+                       .arg(kind.owner, kind.balance, kind.view)));
+    while (q.next())
+        latest << QStringLiteral("%1:%2")
+                      .arg(q.value(0).toInt())
+                      .arg(Var::toMoney(q.value(1)).toString(2));
+    QCOMPARE(latest,
+             (QStringList{QStringLiteral("%1:1000.25").arg(a), QStringLiteral("%1:50.00").arg(b),
+                          QStringLiteral("%1:7.00").arg(c)}));
+}
+
+QTEST_MAIN(TestAccountBalanceRepair)
+#include "tst_accountbalancerepair.moc"
