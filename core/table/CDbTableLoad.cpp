@@ -138,6 +138,8 @@ std::unique_ptr<CStmt> CDbTable::selectStatement(bool forFieldDefs)
         registry->GetArchiveFilterStmt(this, archiveStmt);
     m_archiveActive = archiveStmt != nullptr;
 
+    if (!forFieldDefs)
+        collateTextSorts();
     std::unique_ptr<CStmt> copy = m_stmt->Copy();
     copy->GetParams().AssignValues(m_stmt->GetParams());
     if (forFieldDefs) {
@@ -283,6 +285,29 @@ QMetaType resultType(CFieldType type)
 }
 
 } // namespace
+
+// Marked on the table's own statement, so that its text (the trace, a copy) is the one that
+// runs. A sort entry is a text by the field of its name where the table knows its fields, else
+// by the declared type of the column it reads; one of unknown type keeps the server's order.
+void CDbTable::collateTextSorts()
+{
+    const CDriverInfo *driver = Driver();
+    const QString clause = driver ? driver->TextSortCollationSql() : QString();
+    const std::vector<CStmtSort> &sorts = m_stmt->Sorts();
+    for (size_t i = 0; i < sorts.size(); ++i) {
+        bool text = false;
+        if (!clause.isEmpty() && sorts[i].Attribute) {
+            const QString &name = sorts[i].Attribute->Name();
+            CFieldDef declared;
+            if (const CField *field = FindField(name))
+                text = FieldTypes::isText(field->DataType());
+            else if (declaredColumnDef(*m_stmt, name, declared))
+                text = FieldTypes::isText(declared.type);
+        }
+        if (sorts[i].Collation != (text ? clause : QString()))
+            m_stmt->SetSortCollation(qsizetype(i), text ? clause : QString());
+    }
+}
 
 std::optional<QSqlRecord> CDbTable::knownResultColumns(const CStmt &select) const
 {
