@@ -7,6 +7,8 @@
 
 #include "NameFold.h"
 
+#include <algorithm>
+
 using namespace DbTableDetail;
 
 namespace {
@@ -288,15 +290,24 @@ QMetaType resultType(CFieldType type)
 
 // Marked on the table's own statement, so that its text (the trace, a copy) is the one that
 // runs. A sort entry is a text by the field of its name where the table knows its fields, else
-// by the declared type of the column it reads; one of unknown type keeps the server's order.
+// by the declared type of the column it reads; one of unknown type keeps the server's order, and
+// so does a sum, count or average, a number whatever type the server reports for it (SQLite
+// reports none).
 void CDbTable::collateTextSorts()
 {
     const CDriverInfo *driver = Driver();
     const QString clause = driver ? driver->TextSortCollationSql() : QString();
+    const auto counts = [](const CStmtAttribute &attribute) {
+        return std::any_of(attribute.Items().begin(), attribute.Items().end(), [](const auto &i) {
+            const int kind = i->ItemKind();
+            return kind == StmtItemKind::Sum || kind == StmtItemKind::Count ||
+                   kind == StmtItemKind::Avg;
+        });
+    };
     const std::vector<CStmtSort> &sorts = m_stmt->Sorts();
     for (size_t i = 0; i < sorts.size(); ++i) {
         bool text = false;
-        if (!clause.isEmpty() && sorts[i].Attribute) {
+        if (!clause.isEmpty() && sorts[i].Attribute && !counts(*sorts[i].Attribute)) {
             const QString &name = sorts[i].Attribute->Name();
             CFieldDef declared;
             if (const CField *field = FindField(name))
