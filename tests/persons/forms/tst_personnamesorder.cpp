@@ -38,10 +38,11 @@ const QList<QPair<QString, QString>> &persons()
 
 // "Name, Vorname" of each, in the order a German reader sorts them.
 const QStringList GermanOrder{
-    QStringLiteral("Ahrens, Lea"),    QStringLiteral("Ärger, Tom"),    QStringLiteral("Böhm, Änne"),
-    QStringLiteral("Böhm, Ute"),      QStringLiteral("Brandt, Eva"),   QStringLiteral("de Vries, Anke"),
-    QStringLiteral("Oster, Jan"),     QStringLiteral("Özdemir, Aylin"), QStringLiteral("Übel, Karl"),
-    QStringLiteral("Zander, Paul"),
+    QStringLiteral("Ahrens, Lea"), QStringLiteral("Ärger, Tom"),
+    QStringLiteral("Böhm, Änne"),  QStringLiteral("Böhm, Ute"),
+    QStringLiteral("Brandt, Eva"), QStringLiteral("de Vries, Anke"),
+    QStringLiteral("Oster, Jan"),  QStringLiteral("Özdemir, Aylin"),
+    QStringLiteral("Übel, Karl"),  QStringLiteral("Zander, Paul"),
 };
 
 bool addPersons(PersonFormFixture &app)
@@ -149,8 +150,7 @@ void TestPersonNamesOrder::searchFindsTheSameRowsInGermanOrder_data()
     QTest::addColumn<QStringList>("found");
     for (const QString &db : VxTestDatabases::availableKinds()) {
         QTest::addRow("%s: B*", qPrintable(db))
-            << db << QStringLiteral("B*")
-            << QStringList{"Böhm, Änne", "Böhm, Ute", "Brandt, Eva"};
+            << db << QStringLiteral("B*") << QStringList{"Böhm, Änne", "Böhm, Ute", "Brandt, Eva"};
         // What the search compares stays the server's: SQLite's sessions tell "Ö" from "O",
         // MariaDB's collation takes them for one letter.
         const bool sqlite = db == VxTestDatabases::SQLite;
