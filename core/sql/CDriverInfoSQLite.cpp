@@ -150,7 +150,7 @@ int germanCollation(void *, int aBytes, const void *a, int bBytes, const void *b
         return GermanCollation::Compare(CollatedText(a, aBytes).View(),
                                         CollatedText(b, bBytes).View());
     } catch (...) {
-        // Nothing may leave towards SQLite; a text that cannot be decoded keeps its bytes' order.
+        // Nothing may leave towards SQLite: should the comparison fail, the bytes decide.
         const int c = std::memcmp(a, b, size_t(std::min(aBytes, bBytes)));
         return c != 0 ? c : aBytes - bBytes;
     }
