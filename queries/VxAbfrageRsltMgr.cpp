@@ -10,6 +10,7 @@
 
 #include <QHash>
 
+#include <algorithm>
 #include <optional>
 
 namespace {
@@ -388,6 +389,21 @@ void VxAbfrageRsltMgr::buildResultTable(const QString &viewName, bool embedded,
             stmt.AddGroup(attribute->Name);
     }
     m_result->LoadFieldDefs();
+    // The rows in the order of the result's columns, from the first: without an ORDER BY each
+    // server gave them in an order of its own (SQLite's DISTINCT by the bytes of the texts),
+    // never the one the program's sorts and the grid use. Texts are ordered as the program
+    // orders them where the server needs to be told (the table's collated sorts); a memo or
+    // blob column and a column of a fixed text order nothing.
+    for (const auto &attribute : m_attributes->Items()) {
+        const CField *field = m_result->FindField(attribute->Name);
+        const bool readsData =
+            std::any_of(attribute->Items().begin(), attribute->Items().end(), [](const auto &i) {
+                return i->Kind == StmtItemKind::Column || StmtItemKind::IsAggregate(i->Kind);
+            });
+        if (attribute->OnlyForSearch == 0 && readsData && field &&
+            !FieldTypes::isBlobLike(field->DataType()))
+            stmt.AddSort(attribute->Name);
+    }
 }
 
 void VxAbfrageRsltMgr::addSearchColumns(VxAbfrageRsltCond &node)

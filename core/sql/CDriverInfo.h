@@ -196,6 +196,11 @@ public:
     // The collation clause of a text column compared without regard to letter case; empty
     // where the server's collation does that anyway (MariaDB's utf8mb4_unicode_ci tables).
     virtual QString IgnoreCaseCollationSql() const { return QString(); }
+    // The collation clause written after a text entry of ORDER BY (CStmtSort::Collation) where
+    // the server's own order of texts is not the program's (GermanCollation); empty where the
+    // server orders by its columns' collation. Never part of DDL: other programs read the
+    // database without it.
+    virtual QString TextSortCollationSql() const { return QString(); }
     // The table with the given columns, its primary key and foreign keys.
     virtual QString CreateTableSql(const CDbTableDef &table,
                                    const QList<CDbColumnDef> &columns) const;

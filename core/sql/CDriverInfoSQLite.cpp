@@ -2,15 +2,19 @@
 
 #include "VxError.h"
 #include "support/AppFolders.h"
+#include "support/GermanCollation.h"
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QHash>
 #include <QSqlDriver>
+#include <QVarLengthArray>
 
 #include <sqlite3.h>
 
+#include <algorithm>
+#include <cstring>
 #include <optional>
 #include <vector>
 
@@ -104,6 +108,52 @@ void foldingLike(sqlite3_context *context, int argc, sqlite3_value **argv)
         return;
     sqlite3_result_int(
         context, likeMatches(foldedCodePoints(argv[0]), foldedCodePoints(argv[1]), escape) ? 1 : 0);
+}
+
+// A text the collation is handed (UTF-8 without an end mark) as UTF-16 for the comparison. Most
+// names are ASCII: those are widened on the stack rather than decoded into a text of their own,
+// as a sort of many rows compares each of them many times.
+class CollatedText
+{
+public:
+    CollatedText(const void *data, int bytes)
+    {
+        const auto *p = static_cast<const unsigned char *>(data);
+        bool ascii = true;
+        for (int i = 0; i < bytes && ascii; ++i)
+            ascii = p[i] < 0x80;
+        if (!ascii) {
+            m_decoded = QString::fromUtf8(static_cast<const char *>(data), bytes);
+            return;
+        }
+        m_ascii.resize(bytes);
+        for (int i = 0; i < bytes; ++i)
+            m_ascii[i] = char16_t(p[i]);
+    }
+
+    QStringView View() const
+    {
+        return m_decoded.isNull() ? QStringView(m_ascii.constData(), m_ascii.size())
+                                  : QStringView(m_decoded);
+    }
+
+private:
+    QVarLengthArray<char16_t, 128> m_ascii;
+    QString m_decoded;
+};
+
+// The collation CDriverInfoSQLite::TextSortCollation: exactly the comparison of the program's
+// own sorts, so that rows the server ordered stand where the program would put them.
+int germanCollation(void *, int aBytes, const void *a, int bBytes, const void *b)
+{
+    try {
+        return GermanCollation::Compare(CollatedText(a, aBytes).View(),
+                                        CollatedText(b, bBytes).View());
+    } catch (...) {
+        // Nothing may leave towards SQLite: should the comparison fail, the bytes decide.
+        const int c = std::memcmp(a, b, size_t(std::min(aBytes, bBytes)));
+        return c != 0 ? c : aBytes - bBytes;
+    }
 }
 
 } // namespace
@@ -288,6 +338,12 @@ void CDriverInfoSQLite::PrepareSession(QSqlDatabase &db) const
                                        SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, &foldingLike,
                                        nullptr, nullptr, nullptr) != SQLITE_OK)
             throw failed();
+    // Registered on the session only, never declared on a column, an index or a view: the
+    // file stays readable by every program that opens it without the collation.
+    if (sqlite3_create_collation_v2(native, TextSortCollation.toUtf8().constData(), SQLITE_UTF8,
+                                    nullptr, &germanCollation, nullptr) != SQLITE_OK)
+        throw VxError(QStringLiteral("Die Sortierung der Datenbank konnte nicht eingerichtet "
+                                     "werden."));
 }
 
 QStringList CDriverInfoSQLite::SessionStatements(const CSqlConnection &) const

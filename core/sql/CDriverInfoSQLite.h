@@ -23,7 +23,8 @@ public:
     // The Database parameter is the file; a leading path placeholder ("[APPDATA]") is expanded
     // and a missing folder created, so that the embedded database can start out empty.
     void ConfigureDatabase(QSqlDatabase &db, const CSqlConnection &connection) const override;
-    // LIKE of the program's own, which ignores the letter case of every letter.
+    // LIKE of the program's own, which ignores the letter case of every letter, and the
+    // collation TextSortCollation, the program's order of texts.
     void PrepareSession(QSqlDatabase &db) const override;
     QStringList SessionStatements(const CSqlConnection &connection) const override;
     SqlFailure ClassifyError(const QSqlError &error) const override;
@@ -38,6 +39,14 @@ public:
     // SQLite compares text byte for byte unless the column says otherwise; NOCASE folds ASCII
     // letters, which is what names of the program consist of.
     QString IgnoreCaseCollationSql() const override { return QStringLiteral("COLLATE NOCASE"); }
+    // SQLite orders texts byte for byte ("Brandt" before "Böhm", "Zander" before "Özdemir"),
+    // while the program's own sorts, the grid and the sorted search follow GermanCollation: the
+    // sessions register that comparison under this name, and a text's ORDER BY names it.
+    static inline const QString TextSortCollation = QStringLiteral("VxDeutsch");
+    QString TextSortCollationSql() const override
+    {
+        return QStringLiteral("COLLATE ") + TextSortCollation;
+    }
     // Date-times as the schema installer writes them, not in Qt's ISO form.
     QVariant BindValue(const QVariant &value) const override;
     // SQLite compares date-times as texts; strftime gives both sides one form.

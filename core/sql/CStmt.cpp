@@ -327,6 +327,12 @@ bool CStmt::AddSort(const QString &name, bool descending)
     return true;
 }
 
+void CStmt::SetSortCollation(qsizetype index, const QString &clause)
+{
+    if (index >= 0 && size_t(index) < m_sorts.size())
+        m_sorts[size_t(index)].Collation = clause;
+}
+
 bool CStmt::AddGroup(const QString &name)
 {
     CStmtAttribute *a = FindAttribute(name);
@@ -923,7 +929,15 @@ void CStmt::writeSelect(Writer &w) const
                 w << u", ";
             first = false;
             const qsizetype start = w.sql.size();
+            // An expression in brackets, so that the collation is the whole entry's.
+            const bool bracketed = !s.Collation.isEmpty() && s.Attribute->ItemCount() > 1;
+            if (bracketed)
+                w << u"(";
             writeAttribute(w, *s.Attribute, false);
+            if (bracketed)
+                w << u")";
+            if (!s.Collation.isEmpty() && w.sql.size() > start + (bracketed ? 2 : 0))
+                w << u" " << s.Collation;
             if (s.Descending && w.sql.size() > start)
                 w << u" desc";
         }
@@ -1196,7 +1210,8 @@ void CStmt::CopyDefinition(CStmt *outer, const CStmt *source, CStmt *target, boo
     for (const auto &p : source->m_setPairs)
         target->AddSetPair(nameOf(p->m_left), nameOf(p->m_right));
     for (const CStmtSort &s : source->m_sorts)
-        target->AddSort(s.Attribute->Name(), s.Descending);
+        if (target->AddSort(s.Attribute->Name(), s.Descending))
+            target->m_sorts.back().Collation = s.Collation;
     for (const CStmtAttribute *g : source->m_groups)
         target->AddGroup(g->Name());
     if (source->m_next)

@@ -92,6 +92,9 @@ public:
                                  bool fixed = false);
     CStmtCondition *AddSetPair(const QString &leftName, const QString &rightName);
     bool AddSort(const QString &name, bool descending = false);
+    // The collation clause of the sort entry at the index (CStmtSort::Collation); nothing for
+    // an index out of range.
+    void SetSortCollation(qsizetype index, const QString &clause);
     bool AddGroup(const QString &name);
 
     // Joins a table (or a sub-statement, taken over) to the table with the parent alias; keys

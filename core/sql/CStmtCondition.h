@@ -68,4 +68,8 @@ struct CStmtSort
 {
     CStmtAttribute *Attribute = nullptr;
     bool Descending = false;
+    // The collation clause written after the entry ("COLLATE ..."), set by the table object
+    // for a text entry where the dialect asks for one (CDriverInfo::TextSortCollationSql);
+    // empty: the server's own order.
+    QString Collation = QString();
 };

@@ -682,6 +682,9 @@ private:
     // them could not be read, whose failure is raised after it.
     void followRecordThen(bool follow, const std::function<void()> &work);
     std::unique_ptr<CStmt> selectStatement(bool forFieldDefs);
+    // Gives the statement's text sorts the dialect's collation clause
+    // (CDriverInfo::TextSortCollationSql), the others none.
+    void collateTextSorts();
     CSqlSelectLease runSelect(CStmt &select, bool noRows);
     void rebuildColumns(const QSqlRecord &record);
     void numberImplicitKey();

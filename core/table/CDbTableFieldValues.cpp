@@ -1,10 +1,10 @@
 #include "table/CDbTableFieldValues.h"
 
+#include "support/GermanCollation.h"
 #include "table/CDbTable.h"
 
 #include <QCollator>
 #include <QCollatorSortKey>
-#include <QLocale>
 #include <QTime>
 
 #include <optional>
@@ -12,19 +12,6 @@
 namespace {
 
 const QDate DateZero(1899, 12, 30);
-
-const QCollator &germanCollator()
-{
-    // QCollator is not thread-safe; each thread that compares gets its own.
-    thread_local const QCollator collator = [] {
-        QCollator c(QLocale(QLocale::German, QLocale::Germany));
-        c.setCaseSensitivity(Qt::CaseSensitive);
-        c.setNumericMode(false);
-        c.setIgnorePunctuation(false);
-        return c;
-    }();
-    return collator;
-}
 
 template <class T> int threeWay(const T &a, const T &b)
 {
@@ -232,8 +219,7 @@ void CDbTableFieldValues::SetValue(const Variant &key, const Variant &value)
 
 int CDbTableFieldValues::CompareTexts(const QString &a, const QString &b)
 {
-    const int c = germanCollator().compare(a, b);
-    return c < 0 ? -1 : (c > 0 ? 1 : 0);
+    return GermanCollation::Compare(a, b);
 }
 
 int CDbTableFieldValues::CompareValues(const Variant &a, const Variant &b)
@@ -326,7 +312,7 @@ public:
         }
         if (!m_sameNames)
             return;
-        const QCollator &collator = germanCollator();
+        const QCollator &collator = GermanCollation::Collator();
         m_keys.resize(n * m_width);
         for (size_t b = 0; b < n; ++b) {
             for (size_t i = 0; i < m_width; ++i) {

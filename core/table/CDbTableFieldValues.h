@@ -106,7 +106,8 @@ public:
     // -1, 0 or 1. Texts by the German collation, case-sensitive (lower before upper case,
     // umlauts beside their base letters); numbers by value across integers, doubles and
     // Money; dates, times and time stamps by their point in time; Null before everything;
-    // values that cannot be compared count as equal.
+    // values that cannot be compared count as equal. Texts compare as GermanCollation does,
+    // the order the embedded database's sessions give a text's ORDER BY too.
     static int CompareValues(const Variant &a, const Variant &b);
     static int CompareTexts(const QString &a, const QString &b);
 

@@ -7,6 +7,8 @@
 
 #include "NameFold.h"
 
+#include <algorithm>
+
 using namespace DbTableDetail;
 
 namespace {
@@ -138,6 +140,8 @@ std::unique_ptr<CStmt> CDbTable::selectStatement(bool forFieldDefs)
         registry->GetArchiveFilterStmt(this, archiveStmt);
     m_archiveActive = archiveStmt != nullptr;
 
+    if (!forFieldDefs)
+        collateTextSorts();
     std::unique_ptr<CStmt> copy = m_stmt->Copy();
     copy->GetParams().AssignValues(m_stmt->GetParams());
     if (forFieldDefs) {
@@ -283,6 +287,38 @@ QMetaType resultType(CFieldType type)
 }
 
 } // namespace
+
+// Marked on the table's own statement, so that its text (the trace, a copy) is the one that
+// runs. A sort entry is a text by the field of its name where the table knows its fields, else
+// by the declared type of the column it reads; one of unknown type keeps the server's order, and
+// so does a sum, count or average, a number whatever type the server reports for it (SQLite
+// reports none).
+void CDbTable::collateTextSorts()
+{
+    const CDriverInfo *driver = Driver();
+    const QString clause = driver ? driver->TextSortCollationSql() : QString();
+    const auto counts = [](const CStmtAttribute &attribute) {
+        return std::any_of(attribute.Items().begin(), attribute.Items().end(), [](const auto &i) {
+            const int kind = i->ItemKind();
+            return kind == StmtItemKind::Sum || kind == StmtItemKind::Count ||
+                   kind == StmtItemKind::Avg;
+        });
+    };
+    const std::vector<CStmtSort> &sorts = m_stmt->Sorts();
+    for (size_t i = 0; i < sorts.size(); ++i) {
+        bool text = false;
+        if (!clause.isEmpty() && sorts[i].Attribute && !counts(*sorts[i].Attribute)) {
+            const QString &name = sorts[i].Attribute->Name();
+            CFieldDef declared;
+            if (const CField *field = FindField(name))
+                text = FieldTypes::isText(field->DataType());
+            else if (declaredColumnDef(*m_stmt, name, declared))
+                text = FieldTypes::isText(declared.type);
+        }
+        if (sorts[i].Collation != (text ? clause : QString()))
+            m_stmt->SetSortCollation(qsizetype(i), text ? clause : QString());
+    }
+}
 
 std::optional<QSqlRecord> CDbTable::knownResultColumns(const CStmt &select) const
 {

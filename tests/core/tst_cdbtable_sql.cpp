@@ -184,6 +184,8 @@ private slots:
     void sortByServerOrLocally();
     void openSortedReadsOnce_data();
     void openSortedReadsOnce();
+    void textSortsInTheProgramsOrder_data() { VxTestDatabases::addRows(); }
+    void textSortsInTheProgramsOrder();
     void changeLogStates();
     void archivedRowsHiddenAndGuarded();
 };
@@ -615,6 +617,45 @@ void TestCDbTableSql::openSortedReadsOnce()
     list.OpenSortedBy(field);
     QCOMPARE(list.reads, 2);
     QCOMPARE(list.RecordCount(), 4);
+}
+
+// The embedded database orders a text of ORDER BY by the program's own comparison, which its
+// sessions register: the rows arrive as CDbTableFieldValues::CompareTexts puts them, where
+// SQLite's bytes would put "Übel" after "Zander" and "apfel" after "Zander" too. The statement
+// names the comparison for the text entry only; MariaDB orders by its columns' collation.
+void TestCDbTableSql::textSortsInTheProgramsOrder()
+{
+    QFETCH(QString, dbKind);
+    VxTestAppDatabase app(dbKind, {testSchema()});
+    const QStringList names{"Zander",   "Übel",   "apfel",   "Apfel",  "Äpfel",   "Öl",   "Ol",
+                            "de Vries", "Straße", "Strasse", "9 Euro", "10 Euro", "A-Z",  "A Z",
+                            "AZ",       "Ärger",  "Ahrens",  "ÄRGER",  "Ölçek 😀", "Ölçek"};
+    {
+        auto t = openKunde();
+        for (int i = 0; i < names.size(); ++i)
+            appendKunde(*t, i + 1, names[i]);
+    }
+    auto t = CDbTable::CreateForTable(Kunde);
+    t->SelectAllColumns(false);
+    t->Stmt()->AddSort("KdName");
+    t->Stmt()->AddSort("KdId");
+    t->Reopen();
+    const QString orderBy = t->Stmt()->GetSelectSQL().section(QStringLiteral("ORDER BY "), 1);
+    if (dbKind == VxTestDatabases::MariaDB) {
+        QCOMPARE(orderBy, QStringLiteral("TstKunde.KdName, TstKunde.KdId"));
+        return;
+    }
+    QCOMPARE(orderBy, QStringLiteral("TstKunde.KdName COLLATE VxDeutsch, TstKunde.KdId"));
+    QStringList expected = names;
+    std::stable_sort(expected.begin(), expected.end(), [](const QString &a, const QString &b) {
+        return CDbTableFieldValues::CompareTexts(a, b) < 0;
+    });
+    QStringList read;
+    for (const QVariant &name : t->GetFieldValues("KdName").toList())
+        read << name.toString();
+    QCOMPARE(read, expected);
+    QVERIFY(read.indexOf("Übel") < read.indexOf("Zander"));
+    QVERIFY(read.indexOf("apfel") < read.indexOf("Apfel"));
 }
 
 void TestCDbTableSql::changeLogStates()

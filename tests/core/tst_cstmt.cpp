@@ -377,6 +377,27 @@ void addStatementRows()
                                                                       << QString()
                                                                       << QVariantList();
 
+    QTest::newRow("collated sort entries: the clause after the entry, an expression bracketed")
+        << StmtFactory([] {
+               auto s = select("T", "t1");
+               column(*s, "A", "t1");
+               CStmtAttribute *sum = s->AddAttribute("AB");
+               sum->AddItem(StmtItemKind::Column, "t1", "A");
+               sum->AddItem(StmtItemKind::Plus, QString());
+               sum->AddItem(StmtItemKind::Column, "t1", "B");
+               column(*s, "N", "t1");
+               s->AddSort("A", true);
+               s->AddSort("AB");
+               s->AddSort("N");
+               s->SetSortCollation(0, "COLLATE X");
+               s->SetSortCollation(1, "COLLATE X");
+               s->SetSortCollation(3, "COLLATE X");
+               return s;
+           })
+        << QStringLiteral("SELECT t1.A as A,t1.A+t1.B as AB,t1.N as N \r\nFROM T t1\r\n"
+                          "ORDER BY t1.A COLLATE X desc, (t1.A+t1.B) COLLATE X, t1.N")
+        << QString() << QVariantList();
+
     QTest::newRow("sort followed directly by the union")
         << StmtFactory([] {
                auto s = select("T", "t1");

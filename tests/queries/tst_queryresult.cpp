@@ -273,9 +273,14 @@ void TestQueryResult::statementTexts()
                 u'\n';
     }
     text.replace(QRegularExpression(QStringLiteral("a[0-9A-Fa-f]{32}")), QStringLiteral("a<id>"));
-    // The builder takes nothing from the connection: SQLite and MariaDB run the same text, and
-    // it is the text a SQL Server database gets (kept apart, as the schema's files are).
-    for (const char *golden : {"data/run/statements.sql", "data/run/statements-mssql.sql"}) {
+    // The builder takes nothing from the connection but the dialect's order of texts: SQLite's
+    // text sorts name the program's comparison, MariaDB runs the text a SQL Server database
+    // gets (kept apart, as the schema's files are).
+    const QList<const char *> goldens =
+        m_db->isMariaDb()
+            ? QList<const char *>{"data/run/statements.sql", "data/run/statements-mssql.sql"}
+            : QList<const char *>{"data/run/statements-sqlite.sql"};
+    for (const char *golden : goldens) {
         const QString difference = VxGoldenDifference(text, QFINDTESTDATA(golden));
         QVERIFY2(difference.isEmpty(), qPrintable(QString::fromUtf8(golden) + u'\n' + difference));
     }

@@ -203,8 +203,11 @@ void TestCoverAnalysisForm::risksAndContractsPerPerson()
                                   "  V-31|Anders, Bernd|3.200,00|",
                               }));
     QCOMPARE(form.ContractList(), (QVariantList{0, 31, 32, 35}));
-    const QString difference = VxGoldenDifference(StmtTest::literalSql(*form.RiskTotals()->Stmt()),
-                                                  QFINDTESTDATA("data/sql/cover-risk-totals.sql"));
+    // SQLite's text sort names the program's order of texts.
+    const QString difference = VxGoldenDifference(
+        StmtTest::literalSql(*form.RiskTotals()->Stmt()),
+        dbKind == VxTestDatabases::SQLite ? QFINDTESTDATA("data/sql/cover-risk-totals-sqlite.sql")
+                                          : QFINDTESTDATA("data/sql/cover-risk-totals.sql"));
     QVERIFY2(difference.isEmpty(), qPrintable(difference));
 
     // The contract button only on a contract row.

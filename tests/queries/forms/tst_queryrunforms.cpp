@@ -397,6 +397,8 @@ private slots:
     void contactHistoryStopTellsWhatIsWritten();
     void unreadableDefinitionIsNeitherEditedNorRun_data() { VxTestDatabases::addRows(); }
     void unreadableDefinitionIsNeitherEditedNorRun();
+    void resultListsNamesInGermanOrder_data() { VxTestDatabases::addRows(); }
+    void resultListsNamesInGermanOrder();
     void patternsIgnoreCaseAndTakeStarsAnywhere_data() { VxTestDatabases::addRows(); }
     void patternsIgnoreCaseAndTakeStarsAnywhere();
     void tooLongPatternRefused_data() { VxTestDatabases::addRows(); }
@@ -1650,6 +1652,46 @@ void TestQueryRunForms::unreadableDefinitionIsNeitherEditedNorRun()
         QVERIFY(form->tvSelection->isEnabled());
     }
     QCOMPARE(m_app->value(stored).toString(), broken);
+}
+
+// A query's result lists its rows in the order of its columns, names as a German reader sorts
+// them (umlauts beside their base letters, "de Vries" among the D) and as the program's own sort
+// puts the same rows, on every database; the query finds the rows it found before.
+void TestQueryRunForms::resultListsNamesInGermanOrder()
+{
+    QFETCH(QString, dbKind);
+    TFrmVxAbfragen *form =
+        showTreeWith(dbKind, 5, QStringLiteral("Nur Namen"), QueryXml({NameAttr, PersonAttr}, {}));
+    const QStringList names{"Zander", "Übel", "Özdemir", "Oster",  "de Vries",
+                            "Brandt", "Böhm", "Ärger",   "Ahrens", "Böhm"};
+    QStringList rows{QStringLiteral("DELETE FROM TstVorgang")};
+    for (int i = 0; i < names.size(); ++i)
+        rows << QStringLiteral("INSERT INTO TstVorgang (VgId, VgPersId, VgName) VALUES "
+                               "(%1, %2, '%3')")
+                    .arg(i + 1)
+                    .arg(names[i] == u"Böhm" ? 10 + i % 2 : 12)
+                    .arg(names[i]);
+    QVERIFY(m_app->exec(rows));
+    VxModalDriver driver;
+    runByButton(driver, form, QStringLiteral("Nur Namen"));
+    QTRY_VERIFY(runResult());
+    QVERIFY(driver.done());
+    CGroupedGrid *grid = runResult()->Grid();
+    const int name = grid->ColumnOfField(0, QStringLiteral("Name"));
+    const int person = grid->ColumnOfField(0, QStringLiteral("PersonId"));
+    QStringList shown;
+    for (const CGridNodeRef &node : grid->Root()->children)
+        shown << grid->DisplayText(*node, name) + u'/' + grid->DisplayText(*node, person);
+    QCOMPARE(shown, (QStringList{"Ahrens/12", "Ärger/12", "Böhm/10", "Böhm/11", "Brandt/12",
+                                 "de Vries/12", "Oster/12", "Özdemir/12", "Übel/12", "Zander/12"}));
+    const std::unique_ptr<CDbTable> sorted =
+        CDbTable::CloneTable(*runResult()->Result(), true, false);
+    sorted->SortLocally(QVariantList{QStringLiteral("Name"), QStringLiteral("PersonId")});
+    QStringList programOrder;
+    for (sorted->First(); !sorted->Eof(); sorted->Next())
+        programOrder << sorted->FieldByName(QStringLiteral("Name")).AsString() + u'/' +
+                            sorted->FieldByName(QStringLiteral("PersonId")).AsString();
+    QCOMPARE(shown, programOrder);
 }
 
 void TestQueryRunForms::patternsIgnoreCaseAndTakeStarsAnywhere()
