@@ -562,6 +562,7 @@ void CClientDataSet::First()
 {
     CheckActive();
     CheckBrowseMode();
+    DoBeforeMove(-1);
     DoBeforeScroll();
     m_cur = IsEmpty() ? -1 : 0;
     m_bof = true;
@@ -574,6 +575,7 @@ void CClientDataSet::Last()
 {
     CheckActive();
     CheckBrowseMode();
+    DoBeforeMove(-1);
     DoBeforeScroll();
     m_cur = VisibleCount() - 1;
     m_eof = true;
@@ -586,6 +588,7 @@ int CClientDataSet::MoveBy(int distance)
 {
     CheckActive();
     CheckBrowseMode();
+    DoBeforeMove(-1);
     DoBeforeScroll();
     int moved = 0;
     if ((distance > 0 && !m_eof) || (distance < 0 && !m_bof)) {
@@ -629,7 +632,7 @@ void CClientDataSet::SetRecNo(int recNo)
                             "Datensätze).")
                  .arg(recNo)
                  .arg(VisibleCount()));
-    if (recNo == m_cur + 1)
+    if (recNo == m_cur + 1 || DoBeforeMove(recNo - 1))
         return;
     DoBeforeScroll();
     m_cur = recNo - 1;
@@ -662,6 +665,8 @@ void CClientDataSet::GotoBookmark(const CBookmark &bookmark)
     const int row = VisibleIndexOf(slot);
     if (row < 0)
         fail(QStringLiteral("Der Datensatz ist durch den Filter ausgeblendet."));
+    if (DoBeforeMove(row))
+        return;
     DoBeforeScroll();
     m_cur = row;
     m_bof = m_eof = false;
@@ -747,6 +752,7 @@ bool CClientDataSet::Locate(const QString &keyFields, const Variant &keyValues,
     CheckBrowseMode();
     const std::vector<int> fields = ResolveFields(keyFields);
     const QVariantList values = KeyValueList(fields, keyValues);
+    DoBeforeMove(-1);
     DoBeforeScroll();
     const int row = FindVisibleRow(fields, values, options);
     if (row < 0)

@@ -240,6 +240,8 @@ void TFrmVxPersAssetBasis::RequestLetter()
     QWidget *owner = Owner();
     if (!owner)
         return;
+    // The letter takes the values the window holds (GetLetterFieldValue).
+    ReadAgainBeforeUse();
     VxFrmNotifyExecWrd request;
     QPointer<TFrmVxPersAssetBasis> self(this);
     request.valueCallback = [self](const QString &name, Variant &value) {

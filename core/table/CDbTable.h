@@ -231,6 +231,11 @@ public:
     // Reads again the details that a failed reading left closed, before the record is changed:
     // a record is never edited with a detail that could not be read. Raises the failure.
     void ReadFailedDetailsAgain();
+    // Before a command takes the values the table holds (a print, an export, a letter, what a
+    // link hands on): the rows whose reading after a discard failed are read first, with the
+    // rule of "Ändern" (readAgainBeforeCommand). Nothing where no read is due; raises while
+    // they cannot be read, and RecordLeftSearchMessage when the record shown is gone.
+    void ReadAgainBeforeUse();
     void ResetStatement();
     void ClearConditions();
     void ResetAndReopen();
@@ -538,10 +543,16 @@ public:
     static inline const QString ReferenceRefusedMessage =
         QStringLiteral("Der Datensatz kann nicht gespeichert werden. Bitte prüfen Sie, ob die "
                        "Datensätze, auf die er verweist, noch bestehen.");
-    // The read again before a command on the current record ("Ändern", "Löschen") no longer
-    // found the record the command was given among what the window's search finds (changed so
-    // that the search leaves it out, or deleted): the command did nothing.
-    static QString RecordLeftSearchMessage(bool deletion);
+    // The read again before a command on the current record ("Ändern", "Löschen", a move, a
+    // print or another use of its values) no longer found the record the command was given
+    // among what the window's search finds (changed so that the search leaves it out, or
+    // deleted): the command did nothing.
+    enum class RecordCommand { Edit, Delete, Other };
+    static QString RecordLeftSearchMessage(RecordCommand command);
+    static QString RecordLeftSearchMessage(bool deletion)
+    {
+        return RecordLeftSearchMessage(deletion ? RecordCommand::Delete : RecordCommand::Edit);
+    }
     // A strict server refused to cut a value to its column.
     static inline const QString ValueTooLongMessage =
         QStringLiteral("Der Datensatz kann nicht gespeichert werden: ein Text ist länger, als "
@@ -630,6 +641,8 @@ protected:
     void DoAfterCancel() override;
     void DoBeforeDelete() override;
     void DoAfterDelete() override;
+    // A move while a read is due reads first (readAgainBeforeCommand).
+    bool DoBeforeMove(int givenRow) override;
     void DoBeforeScroll() override;
     void DoAfterScroll() override;
     void DoAfterRefresh() override;
@@ -873,10 +886,12 @@ private:
     // unread (noteUnitUnread), and the discard then says so (Cancel).
     void readUnitAgainAfterDiscard(const QList<QPointer<CDbTable>> &unit) noexcept;
     void readAgainIfDue();
-    // readAgainIfDue before a command on the current record: it goes on only with the record it
-    // was given, found again where the read left the cursor elsewhere; else the command is
-    // refused with RecordLeftSearchMessage, the rows the read found shown.
-    void readAgainBeforeCommand(bool deletion);
+    // readAgainIfDue before a command on the current record (`givenRow`: on that visible row
+    // of the rows of before instead): it goes on only with the record it was given, found
+    // again where the read left the cursor elsewhere; else the command is refused with
+    // RecordLeftSearchMessage, the rows the read found shown. A command other than "Ändern"
+    // and "Löschen" on a table that showed no record goes on over the rows read.
+    void readAgainBeforeCommand(RecordCommand command, int givenRow = -1);
     // The single flag per group: the group of the row just written when it carries the flag,
     // and the conflict message when a group written since the last check holds the flag on a
     // row not among the table's own flagged rows (empty when none does).

@@ -157,7 +157,7 @@ void CDbTable::DoBeforeEdit()
         return;
     if (!IsAllowed(DbTableAction::Edit) || currentRowArchived())
         throw VxAbort();
-    readAgainBeforeCommand(false);
+    readAgainBeforeCommand(RecordCommand::Edit);
     if (!m_queryMode)
         ReadFailedDetailsAgain();
     auto values = std::make_unique<CDbTableFieldValues>();
@@ -332,7 +332,7 @@ void CDbTable::DoBeforeDelete()
     if (!m_internalUpdate) {
         if (!IsAllowed(DbTableAction::Delete) || currentRowArchived())
             throw VxAbort();
-        readAgainBeforeCommand(true);
+        readAgainBeforeCommand(RecordCommand::Delete);
         BeforeDeleteHook();
         callListeners(EvBeforeDelete);
     }
@@ -374,6 +374,18 @@ void CDbTable::DoAfterDelete()
     m_scrollAllowed = false;
     if (!settled.isEmpty())
         throw VxStoredIncompleteError(settled);
+}
+
+// The rows of a failed read again are not moved over: the move is worked out over the rows read,
+// or, given a row of the rows of before (a click into a list), goes to that row's record as
+// read again.
+bool CDbTable::DoBeforeMove(int givenRow)
+{
+    if (m_readAgain.isEmpty() || m_internalUpdate || m_queryMode ||
+        !IsAllowed(DbTableAction::Navigate))
+        return false;
+    readAgainBeforeCommand(RecordCommand::Other, givenRow);
+    return true;
 }
 
 void CDbTable::DoBeforeScroll()

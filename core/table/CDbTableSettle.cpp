@@ -683,34 +683,56 @@ void CDbTable::readAgainIfDue()
         return;
     const QList<QPointer<CDbTable>> unit = m_readAgain;
     CDbTable *owner = unit.first();
+    // Not due while it runs: the read's own moves (the owner put back on its record) would
+    // read again in turn (DoBeforeMove).
+    for (const QPointer<CDbTable> &table : unit)
+        if (table)
+            table->m_readAgain.clear();
     try {
         if (owner)
             owner->reloadAfterRefusedCommit(unit);
     } catch (const VxError &error) {
+        for (const QPointer<CDbTable> &table : unit)
+            if (table)
+                table->m_readAgain = unit;
         throw VxError(QStringLiteral("Die gespeicherten Daten können jetzt nicht gelesen werden; "
                                      "bitte wiederholen Sie die Aktion, sobald die Datenbank "
                                      "wieder erreichbar ist.\nTechnischer Grund: ") +
                       error.message());
     }
-    for (const QPointer<CDbTable> &table : unit)
-        if (table)
-            table->m_readAgain.clear();
 }
 
-QString CDbTable::RecordLeftSearchMessage(bool deletion)
+QString CDbTable::RecordLeftSearchMessage(RecordCommand command)
 {
+    QString notDone;
+    switch (command) {
+    case RecordCommand::Edit:
+        notDone = QStringLiteral("Er wird nicht bearbeitet.");
+        break;
+    case RecordCommand::Delete:
+        notDone = QStringLiteral("Es wurde nichts gelöscht.");
+        break;
+    case RecordCommand::Other:
+        notDone = QStringLiteral("Die Aktion wird nicht ausgeführt.");
+        break;
+    }
     return QStringLiteral("Der Datensatz wurde beim erneuten Lesen nicht mehr gefunden: er wurde "
                           "inzwischen so geändert, dass er nicht mehr zur Suche dieses Fensters "
                           "gehört, oder gelöscht. %1 Das Fenster zeigt jetzt, was die Suche "
                           "findet.")
-        .arg(deletion ? QStringLiteral("Es wurde nichts gelöscht.")
-                      : QStringLiteral("Er wird nicht bearbeitet."));
+        .arg(notDone);
+}
+
+void CDbTable::ReadAgainBeforeUse()
+{
+    if (!m_readAgain.isEmpty() && !IsEditing())
+        readAgainBeforeCommand(RecordCommand::Other);
 }
 
 // The read puts the unit's owner back on its record by key and leaves the other tables of the
 // unit on their first row; a record missing from the rows read is never swapped for the one the
 // cursor lands on, which the user neither chose nor confirmed.
-void CDbTable::readAgainBeforeCommand(bool deletion)
+void CDbTable::readAgainBeforeCommand(RecordCommand command, int givenRow)
 {
     if (m_readAgain.isEmpty() || m_queryMode) {
         readAgainIfDue();
@@ -718,12 +740,19 @@ void CDbTable::readAgainBeforeCommand(bool deletion)
     }
     QStringList names;
     QVariantList given;
-    if (!IsEmpty())
+    const bool shown = !IsEmpty();
+    if (shown) {
         collectBlobKeys(names, given);
+        if (givenRow >= 0)
+            for (qsizetype i = 0; i < names.size(); ++i)
+                given[i] = RecordValue(givenRow, FieldIndex(names[i]));
+    }
     readAgainIfDue();
+    if (!shown && command == RecordCommand::Other)
+        return; // no record given: the rows read are what it takes
     if (names.isEmpty()) {
         if (IsEmpty())
-            throw VxError(RecordLeftSearchMessage(deletion));
+            throw VxError(RecordLeftSearchMessage(command));
         return; // no column tells one row from another
     }
     const auto isGiven = [this, &names, &given] {
@@ -744,7 +773,7 @@ void CDbTable::readAgainBeforeCommand(bool deletion)
         // A table that refuses to move cannot show the record again: refused as not found.
     }
     if (!found)
-        throw VxError(RecordLeftSearchMessage(deletion));
+        throw VxError(RecordLeftSearchMessage(command));
 }
 
 bool CDbTable::endStoredUnit()

@@ -300,6 +300,8 @@ void TFrmVxPerson::OpenExport()
         linkInformation(this, BusyText);
         return;
     }
+    // The export window is handed the person's name as the window holds it.
+    ReadAgainBeforeUse();
     if (!m_person->Active() || m_person->IsEmpty()) {
         linkInformation(this, ChoosePersonText);
         return;
@@ -322,6 +324,8 @@ void TFrmVxPerson::RequestLetter()
     QWidget *owner = Owner();
     if (!owner)
         return;
+    // The letter takes the values the window holds (GetLetterFieldValue).
+    ReadAgainBeforeUse();
     VxFrmNotifyExecWrd request;
     QPointer<TFrmVxPerson> self(this);
     request.valueCallback = [self](const QString &name, Variant &value) {

@@ -59,6 +59,8 @@ void TFrmVxPerson::WriteMail()
         mailInformation(this, BusyText);
         return;
     }
+    // The addresses offered are those the window holds.
+    ReadAgainBeforeUse();
     if (!mailHasCurrentRow(m_person))
         return;
     QVariantList addresses;

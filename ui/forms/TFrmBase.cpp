@@ -993,6 +993,22 @@ void TFrmBase::Export(const QString &fileName)
     CPrintRunner::Export(fileName, xslName, xml);
 }
 
+void TFrmBase::ReadAgainBeforeUse()
+{
+    QList<QPointer<CDbTable>> tables;
+    if (CDataSource *current = CurrentSource())
+        if (auto *table = qobject_cast<CDbTable *>(current->DataSet()))
+            tables << table;
+    // A form hosted in this one (the asset container's) is among its children: its tables too.
+    for (const CDataSource *source : findChildren<CDataSource *>())
+        if (auto *table = qobject_cast<CDbTable *>(source->DataSet()))
+            if (!tables.contains(table))
+                tables << table;
+    for (const QPointer<CDbTable> &table : std::as_const(tables))
+        if (table)
+            table->ReadAgainBeforeUse();
+}
+
 void TFrmBase::GetPrintXml(QString &xml)
 {
     xml.clear();
@@ -1386,8 +1402,10 @@ void SendFormCommand(TFrmBase *form, TFrmBase *sender, const QString &command)
 
 void PrintForm(TFrmBase *form)
 {
-    if (form)
-        form->Print();
+    if (!form)
+        return;
+    form->ReadAgainBeforeUse();
+    form->Print();
 }
 
 // An existing file of the chosen name is replaced only once the export succeeded (the print
@@ -1398,6 +1416,8 @@ void ExportForm(TFrmBase *form, const QString &fileName)
 {
     if (!form)
         return;
+    // Before the file is asked for: a refused export asks nothing.
+    form->ReadAgainBeforeUse();
     static int depth = 0;
     ++depth;
     const auto leave = MakeCleanupGuard([] { --depth; });

@@ -1,6 +1,7 @@
 // What "Ändern" and "Löschen" of the "Bankanlagen" window act on once the read again before them
 // (after a discard that could not read the data again) no longer finds the deposit the window
-// showed: nothing else, in an office of two advisers on MariaDB.
+// showed: nothing else, in an office of two advisers on MariaDB. A move there reads first and
+// never shows the rows of before.
 #include "CDbEdit.h"
 #include "CDbGrid.h"
 #include "CDbToolButton.h"
@@ -19,6 +20,8 @@
 
 #include <QRegularExpression>
 #include <QSqlDatabase>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTest>
 
 class TestDepositCommandsAfterReread : public DepositOutageFixture
@@ -35,6 +38,8 @@ private slots:
 
     void commandAfterTheReadLostItsRecord_data();
     void commandAfterTheReadLostItsRecord();
+    void moveAfterAFailedRead_data();
+    void moveAfterAFailedRead();
 
 private:
     // Deposits 1 to 6 on the accounts 101 to 106 ("DE0001" to "DE0005" and "AT0006") of both
@@ -182,6 +187,134 @@ void TestDepositCommandsAfterReread::commandAfterTheReadLostItsRecord()
     QCOMPARE(form->txtKtoNr->text(), shown);
     QTest::mouseClick(m_main->tbtnCancel, Qt::LeftButton);
     QCOMPARE(account.State(), CDataSetState::Browse);
+}
+
+void TestDepositCommandsAfterReread::moveAfterAFailedRead_data()
+{
+    QTest::addColumn<QString>("searched");  // "Kontonr." in the search
+    QTest::addColumn<QString>("move");      // "Vor, Zurück", "click", "keys"
+    QTest::addColumn<bool>("away");         // the server still away at the first move
+    QTest::addColumn<QStringList>("found"); // what the search finds afterwards
+    QTest::addColumn<QString>("told");      // the message of the move, if any
+    QTest::addColumn<QString>("shown");     // the deposit shown in the end; empty: any found
+    const QStringList all{"AT0006", "DE0001", "DE0002", "DE0004", "DE0005", "XX0003"};
+    const QString any = QStringLiteral("*"), renamed = QStringLiteral("XX0003");
+    QTest::newRow("Vor, Zurück") << any << QStringLiteral("Vor, Zurück") << false << all
+                                 << QString() << renamed;
+    QTest::newRow("DE0001 clicked in the overview")
+        << any << QStringLiteral("click") << false << all << QString() << QStringLiteral("DE0001");
+    QTest::newRow("arrow keys in the overview")
+        << any << QStringLiteral("keys") << false << all << QString() << QString();
+    QTest::newRow("Vor while the server is away, then back")
+        << any << QStringLiteral("Vor, Zurück") << true << all << QString() << renamed;
+    QTest::newRow("Vor, the search no longer finding the deposit")
+        << QStringLiteral("DE000*") << QStringLiteral("Vor") << false
+        << QStringList{"DE0001", "DE0002", "DE0004", "DE0005"}
+        << CDbTable::RecordLeftSearchMessage(CDbTable::RecordCommand::Other) << QString();
+}
+
+// "Bankanlagen", "Filter", "Kontonr." searched, "Ausführen"; DE0003, "Ändern", "Kontonr."
+// XX0003, "Speichern" with the COMMIT's answer lost and the server away; "Abbruch", "Nein": the
+// window could not read the data again and still shows DE0003. A move while the server is
+// still away is refused and stays on DE0003. The server back, the move (tool bar, a click into
+// the overview, the arrow keys there) reads first: the window lists and shows what is stored,
+// XX0003 with its maturity, never DE0003 again, and a row clicked is that row as read again; a
+// search that no longer finds the deposit says so and shows what it finds.
+void TestDepositCommandsAfterReread::moveAfterAFailedRead()
+{
+    QFETCH(QString, searched);
+    QFETCH(QString, move);
+    QFETCH(bool, away);
+    QFETCH(QStringList, found);
+    QFETCH(QString, told);
+    QFETCH(QString, shown);
+    TFrmVxPersBankanlage *form = openDepositsFromMenu();
+    QVERIFY(form);
+    VxPersBankanlageKto &account = *form->DepositAccountTable();
+    QTest::mouseClick(m_main->tbtnFilter, Qt::LeftButton);
+    QTRY_VERIFY(account.QueryMode());
+    form->txtKtoNr->setFocus();
+    QTest::keyClicks(form->txtKtoNr, searched);
+    QTest::mouseClick(m_main->tbtnQuery, Qt::LeftButton);
+    QTRY_VERIFY(!account.QueryMode());
+    for (int i = 0; i < 6 && form->txtKtoNr->text() != QStringLiteral("DE0003"); ++i)
+        QTest::mouseClick(m_main->tbtnNext, Qt::LeftButton);
+    QCOMPARE(form->txtKtoNr->text(), QStringLiteral("DE0003"));
+    const QString maturity = form->txtFaellig->text();
+    QVERIFY(!maturity.isEmpty());
+
+    QTest::mouseClick(m_main->tbtnEdit, Qt::LeftButton);
+    QCOMPARE(account.State(), CDataSetState::Edit);
+    VxRetype(form->txtKtoNr, QStringLiteral("XX0003"));
+    m_cutter->onlyAfter("UPDATE VxPersKto");
+    m_cutter->dropAnswerTo("COMMIT");
+    m_cutter->refuseSessionsAfterCut();
+    QStringList messages = VxClicking(m_main->tbtnPost, {QMessageBox::Ok});
+    QCOMPARE(m_cutter->cuts(), 1);
+    m_cutter->disarm();
+    QVERIFY2(messages.size() == 1 && messages.first().contains(QStringLiteral("nicht feststellen")),
+             qPrintable(messages.join(QStringLiteral("\n---\n"))));
+    VxDiscardedUnread(m_main->tbtnCancel);
+    if (QTest::currentTestFailed())
+        return;
+    QCOMPARE(form->txtKtoNr->text(), QStringLiteral("DE0003"));
+
+    if (away) {
+        messages = VxClicking(m_main->tbtnNext, {QMessageBox::Ok});
+        QVERIFY2(messages.size() == 1 && messages.first().startsWith(QStringLiteral(
+                                             "Die gespeicherten Daten können jetzt nicht gelesen "
+                                             "werden; bitte wiederholen Sie die Aktion, sobald die "
+                                             "Datenbank wieder erreichbar ist.\n")),
+                 qPrintable(messages.join(QStringLiteral("\n---\n"))));
+        QCOMPARE(form->txtKtoNr->text(), QStringLiteral("DE0003"));
+    }
+    m_cutter->refuseSessions(false);
+
+    VxMessageBoxAnswer boxes(QMessageBox::Ok);
+    CDbGrid *overview = form->OverviewGrid();
+    QVERIFY(overview);
+    const int row =
+        int(columnTexts(overview, QStringLiteral("VxPersKtoNr")).indexOf(QStringLiteral("DE0001")));
+    QVERIFY(row >= 0);
+    if (move == QStringLiteral("click") || move == QStringLiteral("keys")) {
+        // "Übersicht" clicked, as the user does.
+        auto *pages = form->findChild<QTabWidget *>(QStringLiteral("pgcOverview"));
+        QVERIFY(pages);
+        QTabBar *tabs = pages->tabBar();
+        int page = 0;
+        while (page < tabs->count() && tabs->tabText(page) != TFrmBase::OverviewPageCaption)
+            ++page;
+        QVERIFY(page < tabs->count());
+        QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(page).center());
+        QTRY_COMPARE(pages->currentIndex(), page);
+    }
+    if (move == QStringLiteral("click")) {
+        VxClickGridCell(overview, row, 0);
+    } else if (move == QStringLiteral("keys")) {
+        // The main window active again after the message boxes (the offscreen platform leaves
+        // it not), the overview taking the keys.
+        m_main->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_main));
+        overview->setFocus();
+        QTRY_VERIFY(overview->hasFocus());
+        QTest::keyClick(overview, Qt::Key_Down);
+        QTest::keyClick(overview, Qt::Key_Up);
+    } else {
+        QTest::mouseClick(m_main->tbtnNext, Qt::LeftButton);
+        if (move.endsWith(QStringLiteral("Zurück")))
+            QTest::mouseClick(m_main->tbtnPrior, Qt::LeftButton);
+    }
+    QCOMPARE(boxes.texts(), told.isEmpty() ? QStringList() : QStringList{told});
+    QCOMPARE(account.State(), CDataSetState::Browse);
+    QStringList listed = columnTexts(overview, QStringLiteral("VxPersKtoNr"));
+    listed.sort();
+    QCOMPARE(listed, found);
+    const QString number = form->txtKtoNr->text();
+    QVERIFY2(found.contains(number), qPrintable(number));
+    if (!shown.isEmpty())
+        QCOMPARE(number, shown);
+    // The deposit's own values are shown with its number.
+    QVERIFY(!form->txtFaellig->text().isEmpty());
 }
 
 VX_APPLICATION_TEST_MAIN(TestDepositCommandsAfterReread)

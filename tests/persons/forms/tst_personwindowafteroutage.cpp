@@ -1,10 +1,15 @@
 // The person window of an adviser whose server went away for a while, in an office of two
 // advisers on MariaDB: after a save found stored and changed by the other adviser since, what
 // was typed meanwhile stays the user's change, and the next person shows its own details.
-// "Ändern" and "Löschen" after a read again that no longer finds the person act on nobody else.
+// "Ändern" and "Löschen" after a read again that no longer finds the person act on nobody else;
+// a print, an export, a letter, the export link and a move read the data again first.
+#include "../../evaluations/forms/SourcePrintSheets.h"
 #include "CDbEdit.h"
 #include "CDbGrid.h"
 #include "CDbToolButton.h"
+#include "CExecWordEvent.h"
+#include "CFormRegistry.h"
+#include "CSideBar.h"
 #include "CSqlConnection.h"
 #include "CutPersonWindowsTest.h"
 #include "TFrmVxMain.h"
@@ -14,16 +19,25 @@
 #include "VxMainWindow.h"
 #include "VxMessageBoxSteps.h"
 #include "VxSessionCutter.h"
+#include "VxSideBarSteps.h"
 #include "VxSqlTestHelpers.h"
 #include "persons/forms/TFrmVxPerson.h"
 #include "persons/forms/TFrmVxWhrg.h"
+#include "print/CPrintRunner.h"
 #include "table/CDbTable.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QScopeGuard>
+#include <QStandardPaths>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QUrl>
 
 namespace {
 
@@ -87,7 +101,38 @@ void choosePerson(TFrmVxPerson *form, const QString &name)
     clickTab(pages, TFrmBase::DetailPageCaption);
 }
 
+// The refusal of a command that must read the data again first while the server is away.
+const QString NotReadableNow =
+    QStringLiteral("Die gespeicherten Daten können jetzt nicht gelesen werden; bitte wiederholen "
+                   "Sie die Aktion, sobald die Datenbank wieder erreichbar ist.");
+
+// The text of a file that left the program: a PDF as pdftotext reads it, else as written.
+QString fileText(const QString &path)
+{
+    if (!path.endsWith(QStringLiteral(".pdf"))) {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    }
+    QProcess process;
+    process.start(QStringLiteral("pdftotext"), {path, QStringLiteral("-")});
+    return process.waitForFinished(60000) ? QString::fromUtf8(process.readAllStandardOutput())
+                                          : QString();
+}
+
 } // namespace
+
+// Stands in for the export window the link "Schnittstellen (Export)" opens: notes the name the
+// person window hands it.
+class ExportWindowStandIn : public TFrmBase
+{
+    Q_OBJECT
+public:
+    explicit ExportWindowStandIn(QWidget *owner = nullptr) : TFrmBase(owner) {}
+    Q_INVOKABLE void SetPersonName(const QString &name) { handed << name; }
+    Q_INVOKABLE void SetPersonFirstName(const QString &) {}
+    Q_INVOKABLE void SetPersonId(int) {}
+    static inline QStringList handed;
+};
 
 class TestPersonWindowAfterOutage : public CutPersonWindowsTest
 {
@@ -103,6 +148,8 @@ private slots:
     void commandAfterTheReadLostThePerson_data();
     void commandAfterTheReadLostThePerson();
     void editAfterALockWaitAndAFailedRead();
+    void useAfterAFailedRead_data();
+    void useAfterAFailedRead();
 
 private:
     // "Filter", "Name" typed, "Ausführen", and "Vor" until Schulz is shown.
@@ -495,6 +542,120 @@ void TestPersonWindowAfterOutage::editAfterALockWaitAndAFailedRead()
     QCOMPARE(person->RecordCount(), 0);
     QCOMPARE(form->txtName->text(), QString());
     QCOMPARE(storedPersons(), before);
+}
+
+void TestPersonWindowAfterOutage::useAfterAFailedRead_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::newRow("Drucken") << QStringLiteral("Drucken");
+    QTest::newRow("Tabelle") << QStringLiteral("Tabelle");
+    QTest::newRow("Anschreiben") << QStringLiteral("Anschreiben / Dokument erzeugen");
+    QTest::newRow("Schnittstellen (Export)") << QStringLiteral("Schnittstellen (Export)");
+    QTest::newRow("Vor, Zurück") << QStringLiteral("Vor, Zurück");
+}
+
+// "Person", Schulz, "Ändern", "Name" Schulz-X, "Speichern" with the COMMIT's answer lost and the
+// server away; "Abbruch", "Nein": the window could not read the data again and still shows
+// Schulz. The command while the server is still away is refused, and nothing leaves the window
+// (no PDF, no file, no letter, no name handed to the export window, no move). The server back,
+// the same command reads first: what is printed, exported, put in the letter or handed on is
+// the stored Schulz-X, and "Vor", "Zurück" come back to Schulz-X.
+void TestPersonWindowAfterOutage::useAfterAFailedRead()
+{
+    QFETCH(QString, command);
+    const bool print = command == QStringLiteral("Drucken");
+    if (print && (CPrintRunner::FindXslFoProcessor().isEmpty() ||
+                  QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty()))
+        QSKIP("no XSL-FO processor or no pdftotext installed");
+    const SourcePrintSheets sheets;
+    QStringList handed; // what left the window
+    CPrintRunner::SetOpener([&handed](const QUrl &url, const CPrintRunner::Shown &shown) {
+        handed << fileText(url.toLocalFile());
+        shown(true);
+    });
+    TFrmVxMain::SetLetterGenerator([&handed](TFrmBase *, const VxFrmNotifyExecWrd &request) {
+        Variant name;
+        request.valueCallback(QStringLiteral("VxPersonName"), name);
+        handed << name.toString();
+    });
+    ExportWindowStandIn::handed.clear();
+    RegisterFormClass<ExportWindowStandIn>(QStringLiteral("TFrmVxSStExport"));
+    const auto reset = qScopeGuard([] {
+        CPrintRunner::SetOpener({});
+        TFrmVxMain::SetLetterGenerator({});
+        UnregisterFormClass(QStringLiteral("TFrmVxSStExport"));
+    });
+    QTemporaryDir exports;
+
+    auto *form = qobject_cast<TFrmVxPerson *>(VxMainWindow::openFromMenu(m_main, "mnuPerson"));
+    QVERIFY(form);
+    VxPerson *person = form->PersonTable();
+    QTRY_COMPARE(person->RecordCount(), 2);
+    choosePerson(form, QStringLiteral("Schulz"));
+    if (QTest::currentTestFailed())
+        return;
+    backToWindow(m_main);
+    QTest::mouseClick(m_main->tbtnEdit, Qt::LeftButton);
+    QCOMPARE(person->State(), CDataSetState::Edit);
+    VxRetype(form->txtName, QStringLiteral("Schulz-X"));
+    saveWithTheAnswerLost();
+    if (QTest::currentTestFailed())
+        return;
+    backToWindow(m_main);
+    VxDiscardedUnread(m_main->tbtnCancel);
+    if (QTest::currentTestFailed())
+        return;
+    QCOMPARE(form->txtName->text(), QStringLiteral("Schulz"));
+    QCOMPARE(stored("SELECT VxPersonName FROM VxPerson WHERE VxPersonId = 1"),
+             QStringLiteral("Schulz-X"));
+
+    // The command as the user gives it; the messages it brings up are answered "OK".
+    const auto give = [&](int time) {
+        backToWindow(m_main);
+        VxMessageBoxAnswer boxes(QMessageBox::Ok);
+        if (command == QStringLiteral("Drucken")) {
+            QTest::mouseClick(m_main->tbtnPrint, Qt::LeftButton);
+        } else if (command == QStringLiteral("Tabelle")) {
+            VxModalDriver driver;
+            const QString file =
+                QDir(exports.path()).filePath(QStringLiteral("Person%1").arg(time));
+            driver.add("QFileDialog",
+                       [file](QWidget *window) { VxChooseFileInDialog(window, file); });
+            QTest::mouseClick(m_main->tbtnXls, Qt::LeftButton);
+        } else if (command.startsWith(QStringLiteral("Vor"))) {
+            // The persons shown on the way.
+            QTest::mouseClick(m_main->tbtnNext, Qt::LeftButton);
+            QString shown = form->txtName->text();
+            if (boxes.texts().isEmpty()) {
+                QTest::mouseClick(m_main->tbtnPrior, Qt::LeftButton);
+                shown += QStringLiteral(", ") + form->txtName->text();
+            }
+            handed << shown;
+        } else {
+            VxClickSideBarCaption(form->sbrPersonLinks, command);
+            handed << ExportWindowStandIn::handed;
+            ExportWindowStandIn::handed.clear();
+        }
+        return boxes.texts();
+    };
+
+    QStringList told = give(1);
+    QVERIFY2(told.size() == 1 && told.first().startsWith(NotReadableNow + u'\n'),
+             qPrintable(told.join(QStringLiteral("\n---\n"))));
+    // A move refused stays on the person it was given.
+    QCOMPARE(handed,
+             command.startsWith(QStringLiteral("Vor")) ? QStringList{"Schulz"} : QStringList());
+    handed.clear();
+
+    m_cutter->refuseSessions(false);
+    told = give(2);
+    QVERIFY2(told.isEmpty(), qPrintable(told.join(QStringLiteral("\n---\n"))));
+    QCOMPARE(handed.size(), 1);
+    if (command.startsWith(QStringLiteral("Vor")))
+        QCOMPARE(handed.first(), QStringLiteral("Weber, Schulz-X"));
+    QVERIFY2(handed.first().contains(QStringLiteral("Schulz-X")), qPrintable(handed.first()));
+    QCOMPARE(form->txtName->text(), QStringLiteral("Schulz-X"));
+    QCOMPARE(person->State(), CDataSetState::Browse);
 }
 
 VX_APPLICATION_TEST_MAIN(TestPersonWindowAfterOutage)
