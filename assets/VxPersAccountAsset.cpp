@@ -5,6 +5,7 @@
 #include "assets/VxPersAssetKto.h"
 #include "assets/VxPersAssetsLQ.h"
 #include "persons/MasterDataSchema.h"
+#include "persons/PersonsSchema.h"
 #include "persons/VxFieldAccess.h"
 #include "persons/VxPreparedRead.h"
 #include "persons/VxReadScope.h"
@@ -114,7 +115,23 @@ Gen::RunResult VxPersAccountAsset::runAndApply(Gen::RunInput input)
                                                  std::move(input), *rules);
     if (result.added.isEmpty() && result.changed.isEmpty() && result.deleted.isEmpty())
         forget.dismiss();
+    else
+        balanceWritten();
     return result;
+}
+
+// The balance of the contract and of its account's row in the list are calculated fields kept
+// per row: after the run's rows they showed the balance of before until the next save. Only
+// these two rows are worked out again, when next shown; the other rows of the list keep theirs
+// (each calculation reads the balance from the server).
+void VxPersAccountAsset::balanceWritten()
+{
+    InvalidateCurrentCalc();
+    CDbTableRelation *relation = MasterRelation();
+    auto *account = relation ? dynamic_cast<VxPersAssetKto *>(relation->Master) : nullptr;
+    if (account && account->Active() && !account->IsEmpty() &&
+        FieldInt(*account, PersonsSchema::PersKtoId) == FieldInt(*this, m_kind.account))
+        account->InvalidateCurrentCalc();
 }
 
 double VxPersAccountAsset::InterestForPeriod(const QDate &first, const QDate &last)

@@ -147,6 +147,8 @@ protected:
 private:
     static Money readDepositSum(const VxAccountTxnColumns &columns, int id);
     VxAccountGeneration::RunResult runAndApply(VxAccountGeneration::RunInput input);
+    // After a run that wrote rows: the balance of the current row and of its account's row.
+    void balanceWritten();
     QDate rowDate(bool latest, const VxAccountRowFilter &filter);
     // Runs `each` on the current row, or on every loaded one (cursor restored afterwards).
     void forEachRow(bool currentRowOnly, const std::function<void()> &each);

@@ -1646,6 +1646,17 @@ void CClientDataSet::InvalidateCalcFields()
         f &= quint8(~FlagCalcValid);
 }
 
+void CClientDataSet::InvalidateCurrentCalc()
+{
+    if (!HasCalcFields() || !Active() || m_state != CDataSetState::Browse)
+        return;
+    const quint32 slot = CurrentSlot();
+    if (slot == NoSlot)
+        return;
+    m_store->flags[slot] &= quint8(~FlagCalcValid);
+    Notify(CDataEvent::RecordChange, m_cur);
+}
+
 Variant CClientDataSet::BufferValue(int field) const
 {
     return IsEditing() ? m_buffer[size_t(field)] : Var::null();

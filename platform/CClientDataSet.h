@@ -321,6 +321,10 @@ public:
     void RecalcCurrent();
     // Calculated fields of all stored rows are computed again when next read.
     void InvalidateCalcFields();
+    // The calculated fields of the current row are computed again when next read, and the
+    // views showing it are told (a value worked out from rows written since). Only while
+    // browsing; the other rows keep theirs.
+    void InvalidateCurrentCalc();
 
     CDataSetEvents &Events() { return m_events; }
 
