@@ -116,21 +116,31 @@ Gen::RunResult VxPersAccountAsset::runAndApply(Gen::RunInput input)
     if (result.added.isEmpty() && result.changed.isEmpty() && result.deleted.isEmpty())
         forget.dismiss();
     else
-        balanceWritten();
+        balanceWritten(result.nextSavingsChanged || result.nextInterestChanged);
     return result;
 }
 
 // The balance of the contract and of its account's row in the list are calculated fields kept
 // per row: after the run's rows they showed the balance of before until the next save. Only
-// these two rows are worked out again, when next shown; the other rows of the list keep theirs
-// (each calculation reads the balance from the server).
-void VxPersAccountAsset::balanceWritten()
+// these two rows follow; the other rows of the list keep theirs (each calculation reads the
+// balance from the server). The run's new dates have the contract's row worked out again
+// already. The account's row of a single contract takes the contract's balance, which it
+// shows as well, rather than reading it again.
+void VxPersAccountAsset::balanceWritten(bool datesWritten)
 {
-    InvalidateCurrentCalc();
+    if (!datesWritten)
+        InvalidateCurrentCalc();
     CDbTableRelation *relation = MasterRelation();
     auto *account = relation ? dynamic_cast<VxPersAssetKto *>(relation->Master) : nullptr;
-    if (account && account->Active() && !account->IsEmpty() &&
-        FieldInt(*account, PersonsSchema::PersKtoId) == FieldInt(*this, m_kind.account))
+    // Not worked out yet, the account's row works it out when it is shown (any value read of
+    // the row works out its calculated fields: the validity is asked first).
+    const CField *shown = account ? account->FindField(m_kind.balance) : nullptr;
+    if (!shown || !account->CurrentCalcValid() ||
+        FieldInt(*account, PersonsSchema::PersKtoId) != FieldInt(*this, m_kind.account))
+        return;
+    if (RecordCount() == 1)
+        account->SetCurrentCalcValue(shown->Index(), FieldByName(m_kind.balance).Value());
+    else
         account->InvalidateCurrentCalc();
 }
 
