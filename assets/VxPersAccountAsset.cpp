@@ -1,5 +1,6 @@
 #include "assets/VxPersAccountAsset.h"
 
+#include "CShowingRows.h"
 #include "Clock.h"
 #include "VxCleanupGuard.h"
 #include "assets/VxPersAssetKto.h"
@@ -123,11 +124,14 @@ Gen::RunResult VxPersAccountAsset::runAndApply(Gen::RunInput input)
 // The balance of the contract and of its account's row in the list are calculated fields kept
 // per row: after the run's rows they showed the balance of before until the next save. Only
 // these two rows follow; the other rows of the list keep theirs (each calculation reads the
-// balance from the server). The run's new dates have the contract's row worked out again
-// already. The account's row of a single contract takes the contract's balance, which it
-// shows as well, rather than reading it again.
+// balance from the server). The run's new dates leave the contract's row to be worked out
+// again when next read; without them the row is marked so and its views are told. The
+// account's row of a single contract takes the contract's balance, which it shows as well,
+// rather than reading it again. The rows are stored: a server away now leaves the balances
+// empty to be worked out on the next session, as a view's would, rather than failing the run.
 void VxPersAccountAsset::balanceWritten(bool datesWritten)
 {
+    const CShowingRows showing;
     if (!datesWritten)
         InvalidateCurrentCalc();
     CDbTableRelation *relation = MasterRelation();
@@ -138,8 +142,9 @@ void VxPersAccountAsset::balanceWritten(bool datesWritten)
     if (!shown || !account->CurrentCalcValid() ||
         FieldInt(*account, PersonsSchema::PersKtoId) != FieldInt(*this, m_kind.account))
         return;
-    if (RecordCount() == 1)
-        account->SetCurrentCalcValue(shown->Index(), FieldByName(m_kind.balance).Value());
+    const Variant balance = FieldByName(m_kind.balance).Value();
+    if (RecordCount() == 1 && CurrentCalcValid())
+        account->SetCurrentCalcValue(shown->Index(), balance);
     else
         account->InvalidateCurrentCalc();
 }
