@@ -1,10 +1,12 @@
 #include "assets/VxPersAccountAsset.h"
 
+#include "CShowingRows.h"
 #include "Clock.h"
 #include "VxCleanupGuard.h"
 #include "assets/VxPersAssetKto.h"
 #include "assets/VxPersAssetsLQ.h"
 #include "persons/MasterDataSchema.h"
+#include "persons/PersonsSchema.h"
 #include "persons/VxFieldAccess.h"
 #include "persons/VxPreparedRead.h"
 #include "persons/VxReadScope.h"
@@ -114,7 +116,37 @@ Gen::RunResult VxPersAccountAsset::runAndApply(Gen::RunInput input)
                                                  std::move(input), *rules);
     if (result.added.isEmpty() && result.changed.isEmpty() && result.deleted.isEmpty())
         forget.dismiss();
+    else
+        balanceWritten(result.nextSavingsChanged || result.nextInterestChanged);
     return result;
+}
+
+// The balance of the contract and of its account's row in the list are calculated fields kept
+// per row: after the run's rows they showed the balance of before until the next save. Only
+// these two rows follow; the other rows of the list keep theirs (each calculation reads the
+// balance from the server). The run's new dates leave the contract's row to be worked out
+// again when next read; without them the row is marked so and its views are told. The
+// account's row of a single contract takes the contract's balance, which it shows as well,
+// rather than reading it again. The rows are stored: a server away now leaves the balances
+// empty to be worked out on the next session, as a view's would, rather than failing the run.
+void VxPersAccountAsset::balanceWritten(bool datesWritten)
+{
+    const CShowingRows showing;
+    if (!datesWritten)
+        InvalidateCurrentCalc();
+    CDbTableRelation *relation = MasterRelation();
+    auto *account = relation ? dynamic_cast<VxPersAssetKto *>(relation->Master) : nullptr;
+    // Not worked out yet, the account's row works it out when it is shown (any value read of
+    // the row works out its calculated fields: the validity is asked first).
+    const CField *shown = account ? account->FindField(m_kind.balance) : nullptr;
+    if (!shown || !account->CurrentCalcValid() ||
+        FieldInt(*account, PersonsSchema::PersKtoId) != FieldInt(*this, m_kind.account))
+        return;
+    const Variant balance = FieldByName(m_kind.balance).Value();
+    if (RecordCount() == 1 && CurrentCalcValid())
+        account->SetCurrentCalcValue(shown->Index(), balance);
+    else
+        account->InvalidateCurrentCalc();
 }
 
 double VxPersAccountAsset::InterestForPeriod(const QDate &first, const QDate &last)

@@ -124,6 +124,8 @@ protected:
         VxAccountAssetColumns columns;
         QString end;
         QString account;
+        // The calculated balance, of the same name in the account's row.
+        QString balance;
         int accountType = 0;
         bool keepsEmptyOldEnd = false;
     };
@@ -147,6 +149,9 @@ protected:
 private:
     static Money readDepositSum(const VxAccountTxnColumns &columns, int id);
     VxAccountGeneration::RunResult runAndApply(VxAccountGeneration::RunInput input);
+    // After a run that wrote rows (and the next dates): the balance of the current row and of
+    // its account's row.
+    void balanceWritten(bool datesWritten);
     QDate rowDate(bool latest, const VxAccountRowFilter &filter);
     // Runs `each` on the current row, or on every loaded one (cursor restored afterwards).
     void forEachRow(bool currentRowOnly, const std::function<void()> &each);

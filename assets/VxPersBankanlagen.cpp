@@ -143,6 +143,7 @@ VxPersBankanlage::VxPersBankanlage(QObject *parent)
           {.columns = {.key = AnlId, .nextSavings = AnlSpardatum, .nextInterest = AnlZinsdatum},
            .end = AnlFaellig,
            .account = AnlKtoId,
+           .balance = AktStand,
            .accountType = int(VxPersKtoTyp::Bankanlage),
            .keepsEmptyOldEnd = false},
           parent)

@@ -173,6 +173,7 @@ VxPersBSV::VxPersBSV(QObject *parent)
           {.columns = {.key = Id, .nextSavings = Spardatum, .nextInterest = Zinsdatum},
            .end = ZugeteiltAm,
            .account = KtoId,
+           .balance = AktStand,
            .accountType = int(VxPersKtoTyp::Bausparen),
            .keepsEmptyOldEnd = true},
           parent)

@@ -1652,6 +1652,37 @@ void CClientDataSet::InvalidateCalcFields()
         f &= quint8(~FlagCalcValid);
 }
 
+void CClientDataSet::InvalidateCurrentCalc()
+{
+    if (!HasCalcFields() || !Active() || m_state != CDataSetState::Browse)
+        return;
+    const quint32 slot = CurrentSlot();
+    if (slot == NoSlot)
+        return;
+    m_store->flags[slot] &= quint8(~FlagCalcValid);
+    Notify(CDataEvent::RecordChange, m_cur);
+}
+
+bool CClientDataSet::CurrentCalcValid() const
+{
+    if (!HasCalcFields() || !Active() || m_state != CDataSetState::Browse)
+        return false;
+    const quint32 slot = CurrentSlot();
+    return slot != NoSlot && (m_store->flags[slot] & FlagCalcValid) &&
+           !(m_store->flags[slot] & FlagCalcLost);
+}
+
+void CClientDataSet::SetCurrentCalcValue(int field, const Variant &value)
+{
+    if (field < 0 || field >= FieldCount() || !CurrentCalcValid())
+        return;
+    const CField &f = *m_fields[size_t(field)];
+    if (f.FieldKind() != CFieldKind::Calculated)
+        return;
+    SlotValues(CurrentSlot())[field] = FieldTypes::convert(value, f.DataType(), f.UserLabel());
+    Notify(CDataEvent::RecordChange, m_cur);
+}
+
 Variant CClientDataSet::BufferValue(int field) const
 {
     return IsEditing() ? m_buffer[size_t(field)] : Var::null();

@@ -321,6 +321,16 @@ public:
     void RecalcCurrent();
     // Calculated fields of all stored rows are computed again when next read.
     void InvalidateCalcFields();
+    // The calculated fields of the current row are computed again when next read, and the
+    // views showing it are told (a value worked out from rows written since). Only while
+    // browsing; the other rows keep theirs.
+    void InvalidateCurrentCalc();
+    // Whether the calculated fields of the current row are worked out (while browsing).
+    bool CurrentCalcValid() const;
+    // One calculated field of the current row takes a value worked out elsewhere, the row's
+    // other calculated fields stay, and the views showing it are told. Only while browsing and
+    // when the row's calculated fields are worked out (else the next read works them out).
+    void SetCurrentCalcValue(int field, const Variant &value);
 
     CDataSetEvents &Events() { return m_events; }
 

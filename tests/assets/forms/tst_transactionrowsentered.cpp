@@ -18,6 +18,7 @@
 #include "assets/forms/TFrmVxPersWertpapier.h"
 #include "assets/forms/TFrmVxPersWertpapierDtl.h"
 
+#include <QSet>
 #include <QSqlQuery>
 #include <QTabWidget>
 #include <QTest>
@@ -138,6 +139,8 @@ private slots:
     void depotFollowsADeletedPurchase();
     void emptyBalanceCountsOn_data();
     void emptyBalanceCountsOn();
+    void generatedBalanceShownInTheList_data();
+    void generatedBalanceShownInTheList();
     void clearedBalanceWorkedOut_data();
     void clearedBalanceWorkedOut();
     void removedAmountRefused_data();
@@ -145,18 +148,23 @@ private slots:
 
 private:
     // The form of the kind on person 1's contract with two stored transactions (1 May and
-    // 1 June 2026), or without `transactions` none, and the rows of `moreRows`, with `edit` its
-    // record in edit state ("Ändern"; for a holding "Unterdepot ändern", which opens
-    // "Wertpapierdetails", else "Unterdepot anzeigen"). The grid of the transactions and a field
-    // of the record beside it.
+    // 1 June 2026), or without `transactions` none, and the rows of `moreRows` (with
+    // `secondContract` a deposit or building-society contract 2 of the person on account 102,
+    // without rows, is stored before them), with `edit` its record in edit state ("Ändern"; for a
+    // holding "Unterdepot ändern", which opens "Wertpapierdetails", else "Unterdepot anzeigen").
+    // The grid of the transactions and a field of the record beside it.
     void open(TxnForm kind, const QString &dbKind, bool edit = true,
-              const QStringList &moreRows = {}, bool transactions = true);
+              const QStringList &moreRows = {}, bool transactions = true,
+              bool secondContract = false);
     // The stored transactions of the contract by date: "date amount".
     QStringList stored(const TxnShape &shape) const;
     // The same with the running balance (units): "date amount balance", "-" for Null.
     QStringList storedBalances(const TxnShape &shape) const;
     // The contract's balance as the list of the person's contracts shows it.
     QString listedBalance(TxnForm kind) const;
+    // The same in the overview's cell of the current contract, and in the contract's own field.
+    QString overviewBalance(TxnForm kind) const;
+    QString contractBalance(TxnForm kind) const;
     // The statements that give the deposit's or building-society contract's stored rows the
     // balances worked out for them (500,00 and 700,00), and more of its rows ("date, amount,
     // balance" as SQL values, keys from 23).
@@ -195,7 +203,8 @@ void TestTransactionRowsEntered::cleanup()
 }
 
 void TestTransactionRowsEntered::open(TxnForm kind, const QString &dbKind, bool edit,
-                                      const QStringList &moreRows, bool transactions)
+                                      const QStringList &moreRows, bool transactions,
+                                      bool secondContract)
 {
     m_app = std::make_unique<KindFormsFixture>(dbKind);
     RegisterPersSecuritiesTableClasses();
@@ -252,6 +261,10 @@ void TestTransactionRowsEntered::open(TxnForm kind, const QString &dbKind, bool 
         break;
     }
     QVERIFY(written);
+    if (secondContract)
+        QVERIFY(kind == TxnForm::Deposit
+                    ? m_app->addDeposit(102, 2, 1, QStringLiteral("2031-12-31"))
+                    : m_app->addBSV(102, 2, 1, QStringLiteral("2031-12-31")));
     QVERIFY(moreRows.isEmpty() || rows(moreRows));
     m_main = new TFrmVxMain;
     m_main->SetCloseConfirmation(false);
@@ -351,6 +364,31 @@ QString TestTransactionRowsEntered::listedBalance(TxnForm kind) const
         return QStringLiteral("<no contracts>");
     return form->CurrentSource()
         ->DataSet()
+        ->FieldByName(kind == TxnForm::Deposit ? QStringLiteral("VxPersBaAktStand")
+                                               : QStringLiteral("VxPersBSVAktStand"))
+        .DisplayText();
+}
+
+QString TestTransactionRowsEntered::overviewBalance(TxnForm kind) const
+{
+    const auto *form = qobject_cast<TFrmVxPersAssetBasis *>(m_form.data());
+    CDbGrid *grid = form ? form->OverviewGrid() : nullptr;
+    if (!grid)
+        return QStringLiteral("<no overview>");
+    const QString field = kind == TxnForm::Deposit ? QStringLiteral("VxPersBaAktStand")
+                                                   : QStringLiteral("VxPersBSVAktStand");
+    for (int column = 0; column < grid->ColumnCount(); ++column)
+        if (grid->ColumnFieldName(column).compare(field, Qt::CaseInsensitive) == 0)
+            return grid->model()->index(grid->DataSet()->RecNo() - 1, column).data().toString();
+    return QStringLiteral("<no column>");
+}
+
+QString TestTransactionRowsEntered::contractBalance(TxnForm kind) const
+{
+    const auto *form = qobject_cast<TFrmVxPersKtoAnlage *>(m_form.data());
+    if (!form || !form->ContractTable())
+        return QStringLiteral("<no contract>");
+    return form->ContractTable()
         ->FieldByName(kind == TxnForm::Deposit ? QStringLiteral("VxPersBaAktStand")
                                                : QStringLiteral("VxPersBSVAktStand"))
         .DisplayText();
@@ -994,8 +1032,7 @@ void TestTransactionRowsEntered::emptyBalanceCountsOn_data()
 
 // The contract's newest rows stored without a balance, as older versions kept them: a payment
 // of 1 July without an amount and one of 1 August of 300,00. A payment of 1 September saved, or
-// a savings plan of 10,00 a month from 1 October generated as the contract comes up and
-// "Speichern" pressed: the new
+// a savings plan of 10,00 a month from 1 October generated as the contract comes up: the new
 // rows count on from 1.000,00 (700,00 and the 300,00), the contract's balance in its list
 // and the grid follow, and the empty balances are stored as they count. An empty balance
 // counted as 0: the contract stood at 50,00 after the payment, at 30,00 after the plan.
@@ -1018,7 +1055,7 @@ void TestTransactionRowsEntered::emptyBalanceCountsOn()
                                       "VxPersBSVSparbetrag = 10, VxPersBSVSparIntervall = 2, "
                                       "VxPersBSVSparTag = 1"));
     VxMessageBoxAnswer messages(QMessageBox::Ok);
-    open(kind, dbKind, true, rows);
+    open(kind, dbKind, !plan, rows);
     if (QTest::currentTestFailed())
         return;
     QStringList expected{"2026-05-01 500 500", "2026-06-01 200 700", "2026-07-01 - 700",
@@ -1033,14 +1070,83 @@ void TestTransactionRowsEntered::emptyBalanceCountsOn()
         typeRow(shape, QStringLiteral("01.09.2026"), QString(), QStringLiteral("50"));
         QVERIFY(!QTest::currentTestFailed());
         expected << "2026-09-01 50 1050";
+        save();
     }
-    save();
     QCoreApplication::processEvents();
     const QString balance = plan ? QStringLiteral("1.030,00") : QStringLiteral("1.050,00");
     QCOMPARE(messages.texts(), QStringList());
     QCOMPARE(storedBalances(shape), expected);
     QCOMPARE(listedBalance(kind), balance);
     QCOMPARE(m_grid->model()->index(0, 3).data().toString(), balance);
+}
+
+void TestTransactionRowsEntered::generatedBalanceShownInTheList_data()
+{
+    addFormRows({TxnForm::Deposit, TxnForm::BuildingSociety});
+}
+
+// Two contracts of the person with a savings plan of 10,00 a month from 1 October, the first at
+// 700,00, the second without rows; the list of the contracts on the overview page. Showing a
+// contract books October to December: the first as the window opens, the second as the
+// adviser moves to it in the list. Without "Ändern" or "Speichern" the list's "Stand" of the
+// contract shown (its cell and the field), and the contract's own balance, are the stored
+// balance (730,00 and 30,00). They kept the balance of before the rows until the next save.
+void TestTransactionRowsEntered::generatedBalanceShownInTheList()
+{
+    QFETCH(QString, dbKind);
+    QFETCH(TxnForm, kind);
+    const TxnShape shape = shapeOf(kind);
+    QStringList rows = accountRows(kind);
+    rows << (kind == TxnForm::Deposit
+                 ? QStringLiteral("UPDATE VxPersBankanlage SET VxPersBankAnlGenUmsaetze = 1, "
+                                  "VxPersBankAnlSpardatum = '2026-10-01', "
+                                  "VxPersBankAnlSparbetrag = 10, "
+                                  "VxPersBankAnlSparIntervall = 2, VxPersBankAnlSparTag = 1")
+                 : QStringLiteral("UPDATE VxPersBSV SET VxPersBSVGenSparumsaetze = 1, "
+                                  "VxPersBSVSpardatum = '2026-10-01', "
+                                  "VxPersBSVSparbetrag = 10, VxPersBSVSparIntervall = 2, "
+                                  "VxPersBSVSparTag = 1"));
+    VxMessageBoxAnswer messages(QMessageBox::Ok);
+    open(kind, dbKind, false, rows, true, true);
+    if (QTest::currentTestFailed())
+        return;
+    auto *form = qobject_cast<TFrmVxPersKtoAnlage *>(m_form.data());
+    QVERIFY(form && form->OverviewGrid());
+    form->SetActivePage(0);
+    CDbGrid *list = form->OverviewGrid();
+    QVERIFY(QTest::qWaitForWindowExposed(list));
+    const QString owner = kind == TxnForm::Deposit ? QStringLiteral("VxPersBankAnlUmsatzAnlId")
+                                                   : QStringLiteral("VxPersBSVUmsatzBSVId");
+    const auto storedBalance = [&](int contract) {
+        QSqlQuery query(m_app->db());
+        query.exec(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = %4 ORDER BY %5 DESC")
+                       .arg(shape.running, shape.table, owner)
+                       .arg(contract)
+                       .arg(shape.date));
+        return query.next() ? Var::toMoney(query.value(0)).toString(2) : QStringLiteral("-");
+    };
+    const QString key = kind == TxnForm::Deposit ? QStringLiteral("VxPersBankAnlId")
+                                                 : QStringLiteral("VxPersBSVId");
+    QSet<int> shown;
+    for (int step = 0; step < 2; ++step) {
+        if (step == 1) {
+            // The other contract: a row up or down in the list, as the first one stands.
+            list->setFocus();
+            QTRY_VERIFY(list->hasFocus());
+            QTest::keyClick(list, list->DataSet()->RecNo() == 1 ? Qt::Key_Down : Qt::Key_Up);
+        }
+        QCoreApplication::processEvents();
+        const int contract = int(form->ContractTable()->FieldByName(key).AsInteger());
+        QVERIFY(!shown.contains(contract));
+        shown << contract;
+        QCOMPARE(storedBalance(contract),
+                 contract == 1 ? QStringLiteral("730.00") : QStringLiteral("30.00"));
+        const QString balance = contract == 1 ? QStringLiteral("730,00") : QStringLiteral("30,00");
+        QCOMPARE(listedBalance(kind), balance);
+        QCOMPARE(overviewBalance(kind), balance);
+        QCOMPARE(contractBalance(kind), balance);
+    }
+    QCOMPARE(messages.texts(), QStringList());
 }
 
 void TestTransactionRowsEntered::clearedBalanceWorkedOut_data()
