@@ -5,6 +5,7 @@
 #include "sql/CStmt.h"
 #include "support/AppFolders.h"
 #include "table/CDbTable.h"
+#include "table/CDbTableFieldValues.h"
 #include "table/CDbTableInstanceMgr.h"
 #include "table/CObjectInfoMgr.h"
 
