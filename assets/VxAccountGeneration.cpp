@@ -90,6 +90,16 @@ void SortRows(std::vector<Txn> &rows)
     std::stable_sort(rows.begin(), rows.end(), before);
 }
 
+void WorkOutEmptyBalances(std::vector<Txn> &rows)
+{
+    Money previous;
+    for (Txn &t : rows) {
+        if (t.balanceEmpty)
+            t.balance = (previous + t.amount).rounded(2);
+        previous = t.balance;
+    }
+}
+
 QSet<int> WorkedOutBalances(const std::vector<Txn> &rows)
 {
     QSet<int> keys;
@@ -270,16 +280,11 @@ public:
             m_nextId = std::max(m_nextId, t.id + 1);
         }
         m_workedOut = WorkedOutBalances(m_rows);
-        // A row stored without a balance carries the one worked out for it (the previous one
-        // plus its amount): written with the run's rows, it is no longer empty.
-        Money previous;
-        for (Txn &t : m_rows) {
-            if (t.balanceEmpty) {
-                t.balance = (previous + t.amount).rounded(2);
-                t.balanceEmpty = false;
-            }
-            previous = t.balance;
-        }
+        // A row stored without a balance carries the one worked out for it: written with the
+        // run's rows, it is no longer empty.
+        WorkOutEmptyBalances(m_rows);
+        for (Txn &t : m_rows)
+            t.balanceEmpty = false;
         m_storedNextSavings = m_plan.nextSavings;
         m_storedNextInterest = m_plan.nextInterest;
     }

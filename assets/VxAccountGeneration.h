@@ -160,6 +160,10 @@ private:
 // Orders rows by date, then key (the order "previous" and "following" refer to).
 void SortRows(std::vector<Txn> &rows);
 
+// Gives each row (sorted) stored without a balance the one worked out for it: the balance of
+// the row before (0 for the first) plus its amount; balanceEmpty stays set.
+void WorkOutEmptyBalances(std::vector<Txn> &rows);
+
 // The keys of the rows (sorted) whose balance is the one worked out for them: the balance of
 // the row before (0 for the first) plus their amount; a row stored without a balance counts
 // so, with the balance worked out in this order. Any other balance was typed (a bank

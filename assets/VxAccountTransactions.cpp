@@ -102,12 +102,7 @@ std::vector<Txn> VxAccountTxnTable::ReadRows() const
     VxAccountGeneration::SortRows(rows);
     // An empty balance (older versions stored a payment without an amount so) is the one before
     // plus the row's amount wherever the rows are counted on from, never 0.
-    Money previous;
-    for (Txn &t : rows) {
-        if (t.balanceEmpty)
-            t.balance = (previous + t.amount).rounded(2);
-        previous = t.balance;
-    }
+    VxAccountGeneration::WorkOutEmptyBalances(rows);
     return rows;
 }
 
