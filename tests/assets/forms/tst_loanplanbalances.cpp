@@ -273,8 +273,9 @@ void TestLoanPlanBalances::handTypedRowsWithoutBalance()
     // The overview of the person's assets and contracts, and the forecast.
     TFrmVxPersAnlagen overview;
     overview.Prepare(1, 1, RPersAuswRelations{});
-    QCOMPARE(shownCell(*overview.Grid(), VxPersAnlage::ContractNr, "K-102", VxPersAnlage::CurrAmount),
-             "-" + current);
+    QCOMPARE(
+        shownCell(*overview.Grid(), VxPersAnlage::ContractNr, "K-102", VxPersAnlage::CurrAmount),
+        "-" + current);
     TFrmVxPersVermPrognose forecast;
     forecast.Prepare(1, 1, RPersAuswRelations{});
     for (int year = 1; year <= 10; ++year)
@@ -312,7 +313,8 @@ void TestLoanPlanBalances::balanceOfAGeneratedRowEdited()
     m_form->cmdPersWPUmsatzAkt->click();
     const QStringList before = storedRows(201);
     QCOMPARE(before.size(), 120);
-    const QString isoDate = QDate::fromString(date, QStringLiteral("dd.MM.yyyy")).toString(Qt::ISODate);
+    const QString isoDate =
+        QDate::fromString(date, QStringLiteral("dd.MM.yyyy")).toString(Qt::ISODate);
     int index = -1;
     for (int i = 0; i < before.size(); ++i)
         if (before.at(i).startsWith(isoDate))
@@ -387,9 +389,9 @@ void TestLoanPlanBalances::planFromARowStoredWithoutBalance()
     const QStringList fromStored = storedRows(201);
     QCOMPARE(fromStored.first(), QStringLiteral("2020-01-31 308.33 99691.67"));
 
-    QVERIFY(m_app->exec({QStringLiteral("DELETE FROM VxPersKreditUmsatz WHERE VxPersKrUmsatzId <> %1")
-                             .arg(first),
-                         QStringLiteral("UPDATE VxPersKreditUmsatz SET VxPersKrUmsatzRest = NULL")}));
+    QVERIFY(m_app->exec(
+        {QStringLiteral("DELETE FROM VxPersKreditUmsatz WHERE VxPersKrUmsatzId <> %1").arg(first),
+         QStringLiteral("UPDATE VxPersKreditUmsatz SET VxPersKrUmsatzRest = NULL")}));
     schedule.Reopen();
     QCOMPARE(schedule.RecordCount(), 1);
     markFirstRow();
