@@ -1,5 +1,6 @@
 #include "assets/LoansSchema.h"
 
+#include "assets/AccountBalanceRepair.h"
 #include "persons/CurrencySchema.h"
 #include "persons/MasterDataSchema.h"
 #include "persons/PersonsSchema.h"
@@ -57,7 +58,7 @@ QString currentRowSelect(const std::function<QString(const QString &)> &day, con
 CDbSchema LoansDbSchema()
 {
     using namespace PersonsSchema;
-    CDbSchema schema(LoansSchema::Module, 1);
+    CDbSchema schema(LoansSchema::Module, 2);
 
     // A fresh database has no loan types: users enter their own in the master-data editor.
     schema.AddTable(KreditTypTable)
@@ -175,6 +176,23 @@ CDbSchema LoansDbSchema()
                 currentRowSelect([](const QString &c) { return c; }, QStringLiteral("CURDATE()")))
         .Select(CDbDialect::MSSQL, currentRowSelect([](const QString &c) { return c; },
                                                     QStringLiteral("CAST(GETDATE() AS DATE)")));
+
+    // Version 2: the rests older versions stored empty are filled once.
+    schema.AddUpgradeStep(2, [](CSqlConnection &connection, const CDriverInfo &driver) {
+        FillEmptyAccountBalances(
+            connection, driver,
+            {.table = UmsatzTable,
+             .id = UmsatzId,
+             .owner = UmsatzKrId,
+             .date = UmsatzDatum,
+             .balance = UmsatzRest,
+             .subtracted = {UmsatzTilgung, UmsatzSoTi},
+             .startTable = KreditTable,
+             .startKey = KreditId,
+             .start = KreditBetrag,
+             .refused = QStringLiteral(
+                 "Die leeren Kreditsalden der Zahlungspläne konnten nicht ergänzt werden.")});
+    });
 
     AddObjectInfoSeedRows(schema, {{KreditTypTable, QStringLiteral("Kreditart")},
                                    {KreditTable, QStringLiteral("Kredit")},

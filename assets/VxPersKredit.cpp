@@ -706,9 +706,73 @@ int VxPersKredit::GetHolderPersonId()
     return account->HasAccountRow() ? account->GetPersonId() : 0;
 }
 
+namespace {
+
+// The current rest of a loan whose current row holds none: its rows read and their empty rests
+// worked out as the schedule's copy does, the last row on or before today.
+Money workedOutCurrentRest(int loanId)
+{
+    QList<VxPersKreditUmsatz::Entry> rows;
+    VxPreparedRead::Run(
+        QStringLiteral("VxPersKredit.ScheduleRests"),
+        [] {
+            auto stmt = std::make_unique<CStmt>(StmtKind::Select);
+            const QString t1 = QStringLiteral("t1");
+            stmt->SetTable(UmsatzTable, t1);
+            for (const QString &column :
+                 {UmsatzId, UmsatzDatum, UmsatzTilgung, UmsatzSoTi, UmsatzRest})
+                VxPreparedRead::AddColumn(*stmt, column, t1);
+            VxPreparedRead::AddCondition(*stmt, t1, UmsatzKrId, QStringLiteral("="),
+                                         QStringLiteral("Val_KrId"), VxPreparedRead::Arg(0));
+            return stmt;
+        },
+        {loanId},
+        [&](const QSqlQuery &row) {
+            const auto money = [&row](int column) {
+                return Var::isNullOrEmpty(row.value(column)) ? Money()
+                                                             : Var::toMoney(row.value(column));
+            };
+            VxPersKreditUmsatz::Entry e;
+            e.id = row.value(0).toInt();
+            e.date = VxAccountDate(row.value(1));
+            e.repayment = money(2);
+            e.specialRepayment = money(3);
+            e.rest = money(4);
+            e.restEmpty = Var::isNullOrEmpty(row.value(4));
+            rows.append(e);
+        });
+    Money amount;
+    VxPreparedRead::Run(
+        QStringLiteral("VxPersKredit.Amount"),
+        [] {
+            auto stmt = std::make_unique<CStmt>(StmtKind::Select);
+            const QString t1 = QStringLiteral("t1");
+            stmt->SetTable(KreditTable, t1);
+            VxPreparedRead::AddColumn(*stmt, KreditBetrag, t1);
+            VxPreparedRead::AddCondition(*stmt, t1, KreditId, QStringLiteral("="),
+                                         QStringLiteral("Val_KrId"), VxPreparedRead::Arg(0));
+            return stmt;
+        },
+        {loanId},
+        [&](const QSqlQuery &row) {
+            if (!Var::isNullOrEmpty(row.value(0)))
+                amount = Var::toMoney(row.value(0));
+        });
+    VxPersKreditUmsatz::ArrangeAndWorkOutRests(rows, amount);
+    Money rest = amount;
+    const QDate today = Clock::Today();
+    for (const VxPersKreditUmsatz::Entry &e : rows)
+        if (e.date.isValid() && e.date <= today)
+            rest = e.rest;
+    return rest;
+}
+
+} // namespace
+
 LoanScheduleValues ReadLoanScheduleValues(int loanId)
 {
     LoanScheduleValues values;
+    bool restEmpty = false;
     // The current schedule row as the view VxVwAktuellerPersKrUmsatz picks it, but by the
     // program's clock rather than the server's date.
     VxPreparedRead::Run(
@@ -731,9 +795,14 @@ LoanScheduleValues ReadLoanScheduleValues(int loanId)
         },
         {loanId, Clock::Today().addDays(1)},
         [&](const QSqlQuery &row) {
-            if (!values.balance)
-                values.balance = Var::toMoney(row.value(0));
+            if (!values.balance) {
+                restEmpty = Var::isNullOrEmpty(row.value(0));
+                values.balance = restEmpty ? Money() : Var::toMoney(row.value(0));
+            }
         });
+    // A row stored without a rest (by an older version) is no paid-off loan.
+    if (restEmpty)
+        values.balance = workedOutCurrentRest(loanId);
     VxPreparedRead::Run(
         QStringLiteral("VxPersKredit.Sums"),
         [] {

@@ -17,6 +17,17 @@ bool is(const CField &field, const QString &column)
     return field.FieldName().compare(column, Qt::CaseInsensitive) == 0;
 }
 
+// The rest after a row stored without one.
+Money restAfter(Money before, Money repayment, Money specialRepayment)
+{
+    return before - repayment - specialRepayment;
+}
+
+bool before(const QDate &date, int id, const VxPersKreditUmsatz::Entry &e)
+{
+    return date != e.date ? date < e.date : id < e.id;
+}
+
 } // namespace
 
 VxPersKreditUmsatz::VxPersKreditUmsatz(QObject *parent) : CDbTable(parent)
@@ -65,15 +76,55 @@ const QList<VxPersKreditUmsatz::Entry> &VxPersKreditUmsatz::GetScheduleCopy()
             e.repayment = money(repayment, i);
             e.specialRepayment = money(special, i);
             e.rest = money(rest, i);
+            e.restEmpty = i >= rest.size() || Var::isNullOrEmpty(rest.at(i));
             e.taxResult = money(tax, i);
             m_copy.append(e);
         }
     }
-    std::stable_sort(m_copy.begin(), m_copy.end(), [](const Entry &a, const Entry &b) {
-        return a.date != b.date ? a.date < b.date : a.id < b.id;
-    });
+    // The loan is looked at only for a row without a rest.
+    VxPersKredit *loan =
+        std::any_of(m_copy.cbegin(), m_copy.cend(), [](const Entry &e) { return e.restEmpty; })
+            ? GetLoan()
+            : nullptr;
+    ArrangeAndWorkOutRests(m_copy, loan && loan->Active() ? loan->GetLoanAmount() : Money());
     m_copyValid = true;
     return m_copy;
+}
+
+void VxPersKreditUmsatz::ArrangeAndWorkOutRests(QList<Entry> &rows, Money loanAmount)
+{
+    std::stable_sort(rows.begin(), rows.end(),
+                     [](const Entry &a, const Entry &b) { return before(a.date, a.id, b); });
+    Money rest = loanAmount;
+    for (Entry &e : rows) {
+        if (e.restEmpty)
+            e.rest = restAfter(rest, e.repayment, e.specialRepayment);
+        rest = e.rest;
+    }
+}
+
+Money VxPersKreditUmsatz::workedOutRest(int id, const QDate &date, Money repayment,
+                                        Money specialRepayment)
+{
+    Money rest;
+    if (VxPersKredit *loan = GetLoan(); loan && loan->Active())
+        rest = loan->GetLoanAmount();
+    for (const Entry &e : GetScheduleCopy()) {
+        if (e.id == id)
+            continue;
+        if (before(date, id, e))
+            break;
+        rest = e.rest;
+    }
+    return restAfter(rest, repayment, specialRepayment);
+}
+
+Money VxPersKreditUmsatz::GetRowRest()
+{
+    if (!Var::isNullOrEmpty(FieldByName(UmsatzRest).Value()))
+        return FieldMoney(*this, UmsatzRest);
+    return workedOutRest(FieldInt(*this, UmsatzId), FieldDate(*this, UmsatzDatum),
+                         FieldMoney(*this, UmsatzTilgung), FieldMoney(*this, UmsatzSoTi));
 }
 
 // Opened again (for another loan as detail of the loans): the copy is of the old rows.
@@ -95,15 +146,17 @@ void VxPersKreditUmsatz::AfterInsertHook()
     SetFieldByName(*this, UmsatzId, GetNextNumber(UmsatzTable, false));
     m_oldRest = Money();
     m_oldSpecialRepayment = Money();
+    m_restWorkedOut = false;
 }
 
 void VxPersKreditUmsatz::BeforeEditHook()
 {
     CDbTable::BeforeEditHook();
-    m_oldRest = FieldMoney(*this, UmsatzRest);
-    m_oldSpecialRepayment = FieldMoney(*this, UmsatzSoTi);
     m_copyValid = false;
     GetScheduleCopy();
+    m_oldRest = GetRowRest();
+    m_oldSpecialRepayment = FieldMoney(*this, UmsatzSoTi);
+    m_restWorkedOut = false;
 }
 
 void VxPersKreditUmsatz::FieldValidateHook(CField &field)
@@ -153,14 +206,25 @@ void VxPersKreditUmsatz::BeforePostHook()
         if (field.IsNull())
             SetFieldValueQuiet(field, Var::fromMoney(Money()));
     }
+    // A row without a rest is stored with the one worked out for it, from the stored rows.
+    m_restWorkedOut = Var::isNullOrEmpty(FieldByName(UmsatzRest).Value());
+    if (m_restWorkedOut) {
+        m_copyValid = false;
+        SetFieldValueQuiet(FieldByName(UmsatzRest),
+                           Var::fromMoney(workedOutRest(
+                               FieldInt(*this, UmsatzId), FieldDate(*this, UmsatzDatum),
+                               FieldMoney(*this, UmsatzTilgung), FieldMoney(*this, UmsatzSoTi))));
+    }
 }
 
 void VxPersKreditUmsatz::AfterPostHook()
 {
     CDbTable::AfterPostHook();
     const Money oldRest = m_oldRest;
+    const bool restWorkedOut = m_restWorkedOut;
     m_oldRest = Money();
     m_oldSpecialRepayment = Money();
+    m_restWorkedOut = false;
     m_copyValid = false;
     VxPersKredit *loan = GetLoan();
     const bool loanRow = loan && loan->Active() && loan->RecordCount() > 0;
@@ -169,7 +233,9 @@ void VxPersKreditUmsatz::AfterPostHook()
     const QDate date = FieldDate(*this, UmsatzDatum);
     const Money rest = FieldMoney(*this, UmsatzRest);
     const bool notFuture = date.isValid() && date <= Clock::Today();
-    if (oldRest > Money() && rest != oldRest) {
+    // Only a rest the user gave rebuilds the plan after the row: a worked-out one may differ by
+    // a cent of rounding from the rest the plan was built with.
+    if (oldRest > Money() && rest != oldRest && !restWorkedOut) {
         const int id = FieldInt(*this, UmsatzId);
         if (notFuture)
             loan->MarkBalanceViewStale();
@@ -179,7 +245,7 @@ void VxPersKreditUmsatz::AfterPostHook()
         Locate(UmsatzId, id);
         return;
     }
-    if (oldRest.isZero() && notFuture)
+    if ((oldRest.isZero() || restWorkedOut) && notFuture)
         loan->MarkBalanceViewStale();
     loan->MarkSumsStale();
 }
@@ -189,6 +255,7 @@ void VxPersKreditUmsatz::AfterCancelHook()
     CDbTable::AfterCancelHook();
     m_oldRest = Money();
     m_oldSpecialRepayment = Money();
+    m_restWorkedOut = false;
 }
 
 void VxPersKreditUmsatz::BeforeDeleteHook()

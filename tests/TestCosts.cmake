@@ -21,6 +21,7 @@ set(VX_TEST_COSTS
     tst_sessionwaits 45
     tst_vxsstfpmgr 45
     tst_assetcontractoutages 40
+    tst_loanplanbalances 40
     tst_assetformsediting 40
     tst_formsafterfailedread 40
     tst_personwindowafteroutage 40

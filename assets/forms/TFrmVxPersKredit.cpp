@@ -697,7 +697,7 @@ void TFrmVxPersKredit::cmdPersWPUmsatzAktCurrentClick()
         [[maybe_unused]] HourGlass busy;
         const int id = intOf(*m_schedule, UmsatzId);
         const QDate date = FieldDate(*m_schedule, UmsatzDatum);
-        const Money rest = FieldMoney(*m_schedule, UmsatzRest);
+        const Money rest = m_schedule->GetRowRest();
         if (date.isValid() && Clock::Today() >= date)
             m_loan->MarkBalanceViewStale();
         m_loan->BuildLoanSchedule(date.isValid() ? date.addDays(1) : QDate(), rest);

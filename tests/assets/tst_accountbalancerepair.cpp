@@ -1,5 +1,6 @@
 #include "BuildingSocietyTestDatabase.h"
 #include "DepositsTestDatabase.h"
+#include "LoansTestDatabase.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -9,7 +10,7 @@
 #include <memory>
 
 // The running balances an older version stored empty, filled by the upgrade at the first
-// connect of this version: bank deposits and building-society contracts.
+// connect of this version: bank deposits, building-society contracts and loans' payment plans.
 class TestAccountBalanceRepair : public QObject
 {
     Q_OBJECT
@@ -17,6 +18,8 @@ class TestAccountBalanceRepair : public QObject
 private slots:
     void emptyBalancesFilledAtTheUpgrade_data();
     void emptyBalancesFilledAtTheUpgrade();
+    void emptyLoanBalancesFilledAtTheUpgrade_data() { VxTestDatabases::addRows(); }
+    void emptyLoanBalancesFilledAtTheUpgrade();
 };
 
 namespace {
@@ -139,6 +142,91 @@ void TestAccountBalanceRepair::emptyBalancesFilledAtTheUpgrade()
     QCOMPARE(latest,
              (QStringList{QStringLiteral("%1:1000.25").arg(a), QStringLiteral("%1:50.00").arg(b),
                           QStringLiteral("%1:7.00").arg(c)}));
+}
+
+// A database of the loans module's previous version whose payment plans hold rows without a
+// "Kreditsaldo", written in another order than their dates: the connect that upgrades it fills
+// each in the order of date and key with the balance before it less the row's "Tilgung" and
+// "Sondertilgung" (none: 0), the first row of a loan from the loan's amount (none: 0); a stored
+// balance stays and the rows after it count on from it. The loan's current balance (the view)
+// follows. Nothing was filled: the empty balances counted as 0, a paid-off loan.
+void TestAccountBalanceRepair::emptyLoanBalancesFilledAtTheUpgrade()
+{
+    QFETCH(QString, dbKind);
+    LoansTestDatabase db(dbKind);
+    const auto loan = [&db](int id, const QString &amount) {
+        const int account = db.addAccount(1, QDate(2024, 1, 1));
+        return db.exec({QStringLiteral("INSERT INTO VxPersKredit (VxPersKreditId, "
+                                       "VxPersKreditKtoId, VxPersKreditBetrag) VALUES (%1, %2, %3)")
+                            .arg(id)
+                            .arg(account)
+                            .arg(amount)});
+    };
+    int key = 900;
+    const auto row = [&db, &key](int loanId, const QString &date, const QString &repayment,
+                                 const QString &special, const QString &rest) {
+        return db.exec({QStringLiteral("INSERT INTO VxPersKreditUmsatz (VxPersKrUmsatzId, "
+                                       "VxPersKrUmsatzKrId, VxPersKrUmsatzDatum, "
+                                       "VxPersKrUmsatzTilgung, VxPersKrUmsatzSoTi, "
+                                       "VxPersKrUmsatzRest) VALUES (%1, %2, '%3', %4, %5, %6)")
+                            .arg(++key)
+                            .arg(loanId)
+                            .arg(date, repayment, special, rest)});
+    };
+    QVERIFY(loan(1, "10000") && loan(2, "5000") && loan(3, "NULL") && loan(4, "7000"));
+    QVERIFY(row(1, "2024-03-31", "500", "NULL", "NULL"));
+    QVERIFY(row(1, "2024-01-31", "300", "200", "NULL"));
+    QVERIFY(row(1, "2024-03-31", "NULL", "NULL", "NULL"));
+    QVERIFY(row(1, "2024-06-30", "400", "0", "8000"));
+    QVERIFY(row(1, "2025-01-31", "100.25", "0", "NULL"));
+    QVERIFY(row(2, "2024-02-05", "1000", "0", "NULL"));
+    QVERIFY(row(3, "2024-02-05", "100", "0", "NULL"));
+    QVERIFY(row(4, "2024-02-05", "100", "0", "6000"));
+    QVERIFY(db.exec({QStringLiteral("UPDATE BsSchemaVersion SET BsSchemaVersionNumber = 1 WHERE "
+                                    "BsSchemaVersionModule = '%1'")
+                         .arg(LoansSchema::Module)}));
+
+    GetAppManager()->Connect(true, 0);
+
+    const auto rows = [&db](int loanId) {
+        QSqlQuery q(db.db());
+        q.prepare(QStringLiteral("SELECT VxPersKrUmsatzDatum, VxPersKrUmsatzTilgung, "
+                                 "VxPersKrUmsatzRest FROM VxPersKreditUmsatz WHERE "
+                                 "VxPersKrUmsatzKrId = ? ORDER BY VxPersKrUmsatzDatum, "
+                                 "VxPersKrUmsatzId"));
+        q.addBindValue(loanId);
+        if (!q.exec())
+            return QStringList{q.lastError().text()};
+        const auto money = [&q](int column) {
+            return q.value(column).isNull() ? QStringLiteral("-")
+                                            : Var::toMoney(q.value(column)).toString(2);
+        };
+        QStringList out;
+        while (q.next())
+            out << q.value(0).toString().left(10) + u' ' + money(1) + u' ' + money(2);
+        return out;
+    };
+    QCOMPARE(rows(1), (QStringList{"2024-01-31 300.00 9500.00", "2024-03-31 500.00 9000.00",
+                                   "2024-03-31 - 9000.00", "2024-06-30 400.00 8000.00",
+                                   "2025-01-31 100.25 7899.75"}));
+    QCOMPARE(rows(2), QStringList{"2024-02-05 1000.00 4000.00"});
+    QCOMPARE(rows(3), QStringList{"2024-02-05 100.00 -100.00"});
+    QCOMPARE(rows(4), QStringList{"2024-02-05 100.00 6000.00"});
+    QCOMPARE(db.value(QStringLiteral("SELECT BsSchemaVersionNumber FROM BsSchemaVersion WHERE "
+                                     "BsSchemaVersionModule = '%1'")
+                          .arg(LoansSchema::Module))
+                 .toInt(),
+             2);
+    QStringList current;
+    QSqlQuery q(db.db());
+    QVERIFY(q.exec(QStringLiteral("SELECT VxPersKrUmsatzKrId, VxPersKrUmsatzRest FROM %1 ORDER BY "
+                                  "VxPersKrUmsatzKrId")
+                       .arg(LoansSchema::AktUmsatzView)));
+    while (q.next())
+        current << QStringLiteral("%1:%2")
+                       .arg(q.value(0).toInt())
+                       .arg(Var::toMoney(q.value(1)).toString(2));
+    QCOMPARE(current, (QStringList{"1:7899.75", "2:4000.00", "3:-100.00", "4:6000.00"}));
 }
 
 QTEST_MAIN(TestAccountBalanceRepair)

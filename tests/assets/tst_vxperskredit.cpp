@@ -61,6 +61,8 @@ private slots:
     void deletedLoanTakesItsRows();
     void sumsStayInsideCachedTransaction_data() { VxTestDatabases::addRows(); }
     void sumsStayInsideCachedTransaction();
+    void rowsStoredWithoutRest_data() { VxTestDatabases::addRows(); }
+    void rowsStoredWithoutRest();
 
 private:
     std::unique_ptr<LoansTestDatabase> m_db;
@@ -429,6 +431,48 @@ void TestVxPersKredit::sumsStayInsideCachedTransaction()
     QCOMPARE(t.loan->GetInterestSum(),
              Var::toMoney(m_db->value("SELECT SUM(VxPersKrUmsatzZins) FROM VxPersKreditUmsatz")));
     QVERIFY(t.loan->GetInterestSum() > Money());
+}
+
+// Rows an older version stored without a rest, written out of date order: wherever the loan
+// reads them, each one's rest is the rest before it (the first: the loan's 10.000,00) less its
+// repayment and special repayment; a stored rest stays and the rows after it count on from it.
+// Before, an empty rest counted as 0, a paid-off loan.
+void TestVxPersKredit::rowsStoredWithoutRest()
+{
+    QFETCH(QString, dbKind);
+    m_db = std::make_unique<LoansTestDatabase>(dbKind);
+    TestLoan t(*m_db, "10000");
+    const int id = t.loan->GetId();
+    const auto row = [id](int key, const char *date, int repayment, int special, const char *rest) {
+        return QStringLiteral("INSERT INTO VxPersKreditUmsatz (VxPersKrUmsatzId, "
+                              "VxPersKrUmsatzKrId, VxPersKrUmsatzDatum, VxPersKrUmsatzZins, "
+                              "VxPersKrUmsatzTilgung, VxPersKrUmsatzSoTi, VxPersKrUmsatzRest) "
+                              "VALUES (%1, %2, '%3', 20, %4, %5, %6)")
+            .arg(key)
+            .arg(id)
+            .arg(QString::fromLatin1(date))
+            .arg(repayment)
+            .arg(special)
+            .arg(QString::fromLatin1(rest));
+    };
+    QVERIFY(m_db->exec(
+        {row(901, "2024-03-31", 500, 0, "NULL"), row(902, "2024-01-31", 300, 200, "NULL"),
+         row(903, "2024-06-30", 400, 0, "8000"), row(904, "2025-01-31", 100, 0, "NULL")}));
+    t.schedule().Reopen();
+    QList<Money> rests;
+    for (const VxPersKreditUmsatz::Entry &e : t.schedule().GetScheduleCopy())
+        rests << e.rest;
+    QCOMPARE(rests, (QList<Money>{Money::fromInt(9500), Money::fromInt(9000), Money::fromInt(8000),
+                                  Money::fromInt(7900)}));
+    QCOMPARE(t.loan->GetBalanceAtYearEnd(2024, false), Money::fromInt(-8000));
+    QCOMPARE(t.loan->GetBalanceAtYearEnd(2025, false), Money::fromInt(-7900));
+    for (const auto &[day, balance] :
+         {std::pair{QDate(2024, 4, 15), 9000}, std::pair{QDate(2025, 2, 15), 7900}}) {
+        const CFixedClock clock(day);
+        QCOMPARE(ReadLoanScheduleValues(id).balance, std::optional<Money>(Money::fromInt(balance)));
+        t.loan->MarkBalanceViewStale();
+        QCOMPARE(t.loan->GetCurrentValue(), Money::fromInt(-balance));
+    }
 }
 
 QTEST_MAIN(TestVxPersKredit)
