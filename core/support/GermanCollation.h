@@ -17,4 +17,9 @@ int Compare(QStringView a, QStringView b);
 // Compare does.
 const QCollator &Collator();
 
+// The same order without regard to letter case, where texts differing only in case count as
+// equal: the grid's sorts and groups (CGroupedGrid), whose group of "Müller" holds "MÜLLER".
+int CompareIgnoringCase(QStringView a, QStringView b);
+const QCollator &CollatorIgnoringCase();
+
 } // namespace GermanCollation

@@ -12,6 +12,7 @@
 #include "VxError.h"
 #include "VxFormFixture.h"
 #include "VxGoldenFile.h"
+#include "VxGroupedGridSteps.h"
 #include "VxModalDriver.h"
 #include "VxOpenpyxl.h"
 #include "VxScopedEnv.h"
@@ -54,6 +55,7 @@
 #include <QTreeWidget>
 #include <QUrl>
 
+#include <algorithm>
 #include <optional>
 
 using namespace QueryRunTest;
@@ -399,6 +401,8 @@ private slots:
     void unreadableDefinitionIsNeitherEditedNorRun();
     void resultListsNamesInGermanOrder_data() { VxTestDatabases::addRows(); }
     void resultListsNamesInGermanOrder();
+    void headerClickSortsNamesInGermanOrder_data() { VxTestDatabases::addRows(); }
+    void headerClickSortsNamesInGermanOrder();
     void patternsIgnoreCaseAndTakeStarsAnywhere_data() { VxTestDatabases::addRows(); }
     void patternsIgnoreCaseAndTakeStarsAnywhere();
     void tooLongPatternRefused_data() { VxTestDatabases::addRows(); }
@@ -1692,6 +1696,72 @@ void TestQueryRunForms::resultListsNamesInGermanOrder()
         programOrder << sorted->FieldByName(QStringLiteral("Name")).AsString() + u'/' +
                             sorted->FieldByName(QStringLiteral("PersonId")).AsString();
     QCOMPARE(shown, programOrder);
+}
+
+// A click on the heading "Name" of a shown result sorts its rows as a German reader does:
+// umlauts beside their base letters, a name in lower case among the others; a second click the
+// other way round. "Drucken", "Text" and "Tabelle" take the rows in the order shown, and the
+// rows show the dots of "Ö" and "Ü" whole.
+void TestQueryRunForms::headerClickSortsNamesInGermanOrder()
+{
+    QFETCH(QString, dbKind);
+    TFrmVxAbfragen *form =
+        showTreeWith(dbKind, 5, QStringLiteral("Nur Namen"), QueryXml({NameAttr, PersonAttr}, {}));
+    const QStringList names{"Zander", "Übel",    "Özdemir", "Oster", "de Vries", "Schulz",
+                            "Brandt", "Schäfer", "Böhm",    "Ärger", "Ahrens"};
+    QStringList rows{QStringLiteral("DELETE FROM TstVorgang")};
+    for (int i = 0; i < names.size(); ++i)
+        rows << QStringLiteral("INSERT INTO TstVorgang (VgId, VgPersId, VgName) VALUES "
+                               "(%1, 12, '%2')")
+                    .arg(i + 1)
+                    .arg(names[i]);
+    QVERIFY(m_app->exec(rows));
+    VxModalDriver driver;
+    runByButton(driver, form, QStringLiteral("Nur Namen"));
+    QTRY_VERIFY(runResult());
+    QVERIFY(driver.done());
+    TFrmVxAbfrageErgebnis *result = runResult();
+    QVERIFY(QTest::qWaitForWindowExposed(result));
+    auto *view = result->findChild<CGroupedGridView *>();
+    QVERIFY(view);
+    VxCheckGroupedGridRowsHoldEveryLetter(view);
+    if (QTest::currentTestFailed())
+        return;
+
+    const QStringList german{"Ahrens",  "Ärger",   "Böhm",   "Brandt", "de Vries", "Oster",
+                             "Özdemir", "Schäfer", "Schulz", "Übel",   "Zander"};
+    QStringList reversed = german;
+    std::reverse(reversed.begin(), reversed.end());
+    QTemporaryDir dir;
+    for (const QStringList &expected : {german, reversed}) {
+        VxClickGroupedGridTitle(view, QStringLiteral("Name"));
+        QCOMPARE(VxGroupedGridColumnTexts(*result->Grid(), QStringLiteral("Name")), expected);
+        // "Drucken": the first value of each printed row.
+        QString xml;
+        result->GetPrintXml(xml);
+        QDomDocument doc;
+        QVERIFY(doc.setContent(xml));
+        QStringList printed;
+        const QDomNodeList data = doc.elementsByTagName(QStringLiteral("DATEN"));
+        for (int i = 0; i < data.size(); ++i)
+            printed << data.item(i).firstChildElement("WERT").firstChildElement("INHALT").text();
+        QCOMPARE(printed, expected);
+        // "Text": a line per row after the captions.
+        QStringList text;
+        for (const QString &line : result->TextExport().split(QStringLiteral("\r\n")).mid(1))
+            if (!line.isEmpty())
+                text << line.section(u'\t', 0, 0);
+        QCOMPARE(text, expected);
+        // "Tabelle": the first column below its caption.
+        const QString sheet = dir.filePath(QStringLiteral("ergebnis.xlsx"));
+        result->Export(sheet);
+        const XlsxReader xlsx(sheet);
+        QVERIFY2(xlsx.ok(), qPrintable(xlsx.problems().join(u'\n')));
+        QStringList cells;
+        for (int r = 2; r < 2 + names.size(); ++r)
+            cells << xlsx.cell(QStringLiteral("A%1").arg(r)).text;
+        QCOMPARE(cells, expected);
+    }
 }
 
 void TestQueryRunForms::patternsIgnoreCaseAndTakeStarsAnywhere()
