@@ -48,6 +48,8 @@ private slots:
 
     void formsFromMenusAndContainer_data();
     void formsFromMenusAndContainer();
+    void personListsInGermanOrder_data();
+    void personListsInGermanOrder();
     void enablingFollowsTheKind_data();
     void enablingFollowsTheKind();
     void postDeletesByTheContractsOwnKind_data() { VxTestDatabases::addRows(); }
@@ -273,6 +275,70 @@ void TestInsuranceContractForm::formsFromMenusAndContainer()
     container->ShowKind(formClass);
     QVERIFY(container->VisibleForm());
     QCOMPARE(container->VisibleForm()->ClassName(), formClass);
+}
+
+void TestInsuranceContractForm::personListsInGermanOrder_data()
+{
+    QTest::addColumn<QString>("dbKind");
+    QTest::addColumn<QString>("menuItem");
+    QTest::addColumn<QString>("list");
+    for (const QString &kind : VxTestDatabases::availableKinds()) {
+        const QByteArray k = kind.toLatin1();
+        QTest::newRow(k + ": Versicherungen, Person") << kind << "mnuPersVersicherung"
+                                                      << "cboPerson";
+        QTest::newRow(k + ": Versicherungen, Berechtigter") << kind << "mnuPersVersicherung"
+                                                            << "cboPersBerechtigt";
+        QTest::newRow(k + ": Freistellungsaufträge, Person") << kind << "mnuPersFreistellung"
+                                                             << "cboPerson";
+    }
+}
+
+// The person lists of "Versicherungen" and "Freistellungsaufträge", opened from the menu, list
+// the persons by their shown name in German order, not in the order they were created; also
+// after the list is read again.
+void TestInsuranceContractForm::personListsInGermanOrder()
+{
+    QFETCH(QString, dbKind);
+    QFETCH(QString, menuItem);
+    QFETCH(QString, list);
+    m_app = std::make_unique<ContractsFormsFixture>(dbKind);
+    const QStringList created{"Zander, Anna",   "Übel, Bernd",   "Özdemir, Clara", "Ärger, Dora",
+                              "de Vries, Emil", "Brandt, Fritz", "Böhm, Gerd"};
+    QStringList sql;
+    for (int i = 0; i < created.size(); ++i) {
+        const QStringList name = created[i].split(QStringLiteral(", "));
+        sql << QStringLiteral("INSERT INTO VxPerson (VxPersonId, VxPersonName, VxPersonVorname) "
+                              "VALUES (%1, '%2', '%3')")
+                   .arg(i + 1)
+                   .arg(name[0], name[1]);
+    }
+    QVERIFY(m_app->exec(sql));
+    QPointer<TFrmVxMain> main = new TFrmVxMain;
+    const auto free = qScopeGuard([&main] { delete main.data(); });
+    main->SetCloseConfirmation(false);
+    main->FormCreate();
+    main->show();
+    auto *action = main->findChild<QAction *>(menuItem);
+    QVERIFY(action);
+    main->actMenuItemsExecute(action);
+    TFrmBase *form = main->ActiveChild();
+    QVERIFY(form);
+    auto *combo = form->findChild<CDbLookupComboBox *>(list);
+    QVERIFY(combo);
+    const QStringList german{"Ärger, Dora",    "Böhm, Gerd",  "Brandt, Fritz", "de Vries, Emil",
+                             "Özdemir, Clara", "Übel, Bernd", "Zander, Anna"};
+    const auto listed = [combo] {
+        QStringList texts;
+        for (int i = 0; i < combo->count(); ++i)
+            texts << combo->itemText(i);
+        return texts;
+    };
+    QCOMPARE(listed(), german);
+    // Opened, the list is read again and keeps its order.
+    QTest::mouseClick(combo, Qt::LeftButton);
+    QTRY_VERIFY(combo->view()->isVisible());
+    QCOMPARE(listed(), german);
+    combo->hidePopup();
 }
 
 void TestInsuranceContractForm::enablingFollowsTheKind_data()
