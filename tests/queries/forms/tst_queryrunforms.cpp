@@ -216,8 +216,9 @@ public:
     int count(const QString &sql) const { return value(sql).toInt(); }
 
     // Persons 101 to 117, each with a row in the view, their names before those of persons 10
-    // to 12: the query "Ohne Bedingung" then lists twenty persons, and a contact-history run
-    // over them writes in the order of MoreNames and then for "Person 10" to "Person 12".
+    // to 12, whose rows take their names: the query "Ohne Bedingung" then lists twenty persons
+    // by name, and a contact-history run over them writes in the order shown, that of MoreNames
+    // and then for "Person 10" to "Person 12".
     static inline const QStringList MoreNames{
         "Albers, Anna",    "Bauer, Bernd",  "Brandt, Berta", "Dietrich, Dora", "Engel, Emil",
         "Fischer, Frieda", "Graf, Gustav",  "Hahn, Hanna",   "Imhof, Ida",     "Jung, Jakob",
@@ -235,6 +236,9 @@ public:
                                   "(%1, %1, '%2')")
                        .arg(QString::number(101 + i), name.at(0));
         }
+        for (int id : {10, 11, 12})
+            sql << QStringLiteral("UPDATE TstVorgang SET VgName = 'Person %1' WHERE VgPersId = %1")
+                       .arg(id);
         if (!exec(sql))
             qFatal("persons not written");
     }
@@ -397,6 +401,8 @@ private slots:
     void contactHistoryOnDiskWhenTold();
     void contactHistoryStopTellsWhatIsWritten_data();
     void contactHistoryStopTellsWhatIsWritten();
+    void contactHistoryWritesInTheOrderShown_data();
+    void contactHistoryWritesInTheOrderShown();
     void unreadableDefinitionIsNeitherEditedNorRun_data() { VxTestDatabases::addRows(); }
     void unreadableDefinitionIsNeitherEditedNorRun();
     void resultListsNamesInGermanOrder_data() { VxTestDatabases::addRows(); }
@@ -1508,11 +1514,10 @@ void TestQueryRunForms::contactHistoryStopTellsWhatIsWritten_data()
                again;
     QTest::newRow("SQLite: the first refused")
         << VxTestDatabases::SQLite << "refused" << 1 << 0
-        << QStringLiteral("Von 20 Einträgen der Kontakthistorie wurde keiner erzeugt. Der "
-                          "Eintrag für „Albers, Anna“ wurde nicht erzeugt, und für die übrigen "
-                          "19 Personen wurde keiner erzeugt.\nTechnischer Grund: eingebauter "
-                          "Fehler\nEin erneuter Lauf über „Kontakthistorie“ erzeugt den Eintrag "
-                          "für jede Person des Ergebnisses.");
+        << QStringLiteral("Von 20 Einträgen der Kontakthistorie wurde keiner erzeugt.\n"
+                          "Technischer Grund: eingebauter Fehler\nEin erneuter Lauf über "
+                          "„Kontakthistorie“ erzeugt den Eintrag für jede Person des "
+                          "Ergebnisses.");
     QTest::newRow("SQLite: the last refused")
         << VxTestDatabases::SQLite << "refused" << 20 << 19
         << QStringLiteral("Von 20 Einträgen der Kontakthistorie wurden 19 erzeugt, zuletzt der "
@@ -1622,6 +1627,131 @@ void TestQueryRunForms::contactHistoryStopTellsWhatIsWritten()
                         ? q.value(0).toString()
                         : q.value(0).toString() + QStringLiteral(", ") + q.value(1).toString());
     QCOMPARE(written, order.mid(0, stored));
+}
+
+void TestQueryRunForms::contactHistoryWritesInTheOrderShown_data()
+{
+    QTest::addColumn<QString>("dbKind");
+    QTest::addColumn<QString>("stop");   // "refused", "cut"
+    QTest::addColumn<int>("onlyPerson"); // the result's only person; 0: twenty persons
+    QTest::addColumn<int>("at");         // the note the run stops at, counted from 1
+    QTest::addColumn<QString>("expected");
+    const QString again = QStringLiteral(
+        "\nEin erneuter Lauf über „Kontakthistorie“ erzeugt den Eintrag für jede Person des "
+        "Ergebnisses noch einmal, auch für die, die ihn schon haben.");
+    // Shown by "PersonId" downwards: 117 ("Otto, Olga") to 101, then "Person 12" to "Person 10".
+    QTest::newRow("SQLite: the twelfth shown refused")
+        << VxTestDatabases::SQLite << "refused" << 0 << 12
+        << QStringLiteral("Von 20 Einträgen der Kontakthistorie wurden 11 erzeugt, zuletzt der "
+                          "für „Graf, Gustav“. Der Eintrag für „Fischer, Frieda“ wurde nicht "
+                          "erzeugt, und für die übrigen 8 Personen wurde keiner erzeugt.\n"
+                          "Technischer Grund: eingebauter Fehler") +
+               again;
+    QTest::newRow("SQLite: the last but one shown refused")
+        << VxTestDatabases::SQLite << "refused" << 0 << 19
+        << QStringLiteral("Von 20 Einträgen der Kontakthistorie wurden 18 erzeugt, zuletzt der "
+                          "für „Person 12“. Der Eintrag für „Person 11“ wurde nicht erzeugt, und "
+                          "für die übrige Person wurde keiner erzeugt.\nTechnischer Grund: "
+                          "eingebauter Fehler") +
+               again;
+    QTest::newRow("SQLite: the only person refused")
+        << VxTestDatabases::SQLite << "refused" << 117 << 1
+        << QStringLiteral("Von 1 Eintrag der Kontakthistorie wurde keiner erzeugt.\nTechnischer "
+                          "Grund: eingebauter Fehler\nEin erneuter Lauf über „Kontakthistorie“ "
+                          "erzeugt den Eintrag für jede Person des Ergebnisses.");
+    QTest::newRow("MariaDB: cut before the twelfth shown")
+        << VxTestDatabases::MariaDB << "cut" << 0 << 12
+        << QStringLiteral("Von 20 Einträgen der Kontakthistorie wurden 11 erzeugt, zuletzt der "
+                          "für „Graf, Gustav“. Der Eintrag für „Fischer, Frieda“ wurde nicht "
+                          "erzeugt, und für die übrigen 8 Personen wurde keiner erzeugt.\n"
+                          "Technischer Grund: Die Verbindung zur Datenbank wurde "
+                          "unterbrochen.") +
+               again;
+}
+
+// "Kontakthistorie" over a result the adviser has put in order by another column than the
+// name (two clicks on "PersonId": downwards) writes the notes in the order shown, so that the
+// message of a run that stops names the last person written where the adviser, reading down
+// the result, finds every person before it written and none after it. Counts of one read "1
+// Eintrag", "die übrige Person".
+void TestQueryRunForms::contactHistoryWritesInTheOrderShown()
+{
+    QFETCH(QString, dbKind);
+    QFETCH(QString, stop);
+    QFETCH(int, onlyPerson);
+    QFETCH(int, at);
+    QFETCH(QString, expected);
+    const bool mariaDb = dbKind == VxTestDatabases::MariaDB;
+    if (mariaDb && !VxTestDatabases::mariaDbAvailable())
+        QSKIP("needs MariaDB");
+    std::optional<VxSessionCutter> cutter;
+    VxScopedEnv env;
+    if (mariaDb) {
+        cutter.emplace();
+        cutter->connectTestsHere(env);
+    }
+    const auto closeFirst = qScopeGuard([this] { cleanup(); });
+    m_app = std::make_unique<RunFormsFixture>(dbKind);
+    m_app->addMorePersons();
+    if (onlyPerson)
+        QVERIFY(m_app->exec(
+            {QStringLiteral("DELETE FROM TstVorgang WHERE VgPersId <> %1").arg(onlyPerson)}));
+    QHash<int, QString> names;
+    for (int i = 0; i < RunFormsFixture::MoreNames.size(); ++i)
+        names.insert(101 + i, RunFormsFixture::MoreNames.at(i));
+    for (int id : {10, 11, 12})
+        names.insert(id, QStringLiteral("Person %1").arg(id));
+
+    TFrmVxAbfrageErgebnis *form = openResult(3);
+    form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(form));
+    auto *view = form->findChild<CGroupedGridView *>();
+    QVERIFY(view);
+    VxClickGroupedGridTitle(view, QStringLiteral("PersonId"));
+    VxClickGroupedGridTitle(view, QStringLiteral("PersonId"));
+    // The persons as shown, each at its first row.
+    QStringList shown;
+    QList<int> ids;
+    for (const QString &text : VxGroupedGridColumnTexts(*form->Grid(), QStringLiteral("PersonId")))
+        if (!ids.contains(text.toInt())) {
+            ids << text.toInt();
+            shown << names.value(text.toInt());
+        }
+    QCOMPARE(ids.size(), onlyPerson ? 1 : 20);
+    QVERIFY(std::is_sorted(ids.rbegin(), ids.rend()));
+    const int stopAt = ids.value(at - 1);
+    if (stop == QLatin1String("refused")) {
+        QVERIFY(m_app->exec(
+            {QStringLiteral("CREATE TRIGGER TstRefuse BEFORE INSERT ON VxPersNotiz WHEN "
+                            "NEW.VxPersNotizPersId = %1 BEGIN SELECT RAISE(ABORT, 'eingebauter "
+                            "Fehler'); END")
+                 .arg(stopAt)}));
+    } else {
+        // Each note's unit raises its person's last contact before the note's INSERT.
+        cutter->onlyAfter(QByteArray("VxPersonId = ") + QByteArray::number(stopAt) + ' ');
+        cutter->cutAt("INSERT INTO VxPersNotiz");
+    }
+    VxModalDriver driver;
+    answerContactHistory(driver, QStringLiteral("Rundbrief 3"));
+    VxMessageBoxAnswer told(QMessageBox::Ok);
+    QTest::mouseClick(form->cmdKontakthistorie, Qt::LeftButton);
+    QTRY_VERIFY(told.shown());
+    QVERIFY(driver.done());
+    if (cutter) {
+        QCOMPARE(cutter->cuts(), 1);
+        cutter->refuseSessions(false);
+    }
+    QCOMPARE(told.texts(), QStringList{expected});
+
+    QSqlDatabase other =
+        mariaDb ? m_app->testDb().openSecondConnection(QStringLiteral("other")) : m_app->db();
+    QSqlQuery q(other);
+    QVERIFY(q.exec(QStringLiteral("SELECT VxPersNotizPersId FROM VxPersNotiz WHERE "
+                                  "VxPersNotizBetreff = 'Rundbrief 3' ORDER BY VxPersNotizId")));
+    QStringList written;
+    while (q.next())
+        written << names.value(q.value(0).toInt());
+    QCOMPARE(written, shown.mid(0, at - 1));
 }
 
 void TestQueryRunForms::unreadableDefinitionIsNeitherEditedNorRun()
