@@ -3,6 +3,7 @@
 #include "CDbGrid.h"
 #include "CDbLookupComboBox.h"
 #include "ContractsFormsFixture.h"
+#include "PersonListSteps.h"
 #include "TFrmVxMain.h"
 #include "VxApplicationTestMain.h"
 #include "VxFormFixture.h"
@@ -302,43 +303,14 @@ void TestInsuranceContractForm::personListsInGermanOrder()
     QFETCH(QString, menuItem);
     QFETCH(QString, list);
     m_app = std::make_unique<ContractsFormsFixture>(dbKind);
-    const QStringList created{"Zander, Anna",   "Übel, Bernd",   "Özdemir, Clara", "Ärger, Dora",
-                              "de Vries, Emil", "Brandt, Fritz", "Böhm, Gerd"};
-    QStringList sql;
-    for (int i = 0; i < created.size(); ++i) {
-        const QStringList name = created[i].split(QStringLiteral(", "));
-        sql << QStringLiteral("INSERT INTO VxPerson (VxPersonId, VxPersonName, VxPersonVorname) "
-                              "VALUES (%1, '%2', '%3')")
-                   .arg(i + 1)
-                   .arg(name[0], name[1]);
-    }
-    QVERIFY(m_app->exec(sql));
-    QPointer<TFrmVxMain> main = new TFrmVxMain;
+    QVERIFY(m_app->exec(CreatePersonsOutOfOrder(1)));
+    QPointer<TFrmVxMain> main = VxMainWindow::create();
     const auto free = qScopeGuard([&main] { delete main.data(); });
-    main->SetCloseConfirmation(false);
-    main->FormCreate();
-    main->show();
-    auto *action = main->findChild<QAction *>(menuItem);
-    QVERIFY(action);
-    main->actMenuItemsExecute(action);
-    TFrmBase *form = main->ActiveChild();
+    TFrmBase *form = VxMainWindow::openFromMenu(main, menuItem.toLatin1().constData());
     QVERIFY(form);
-    auto *combo = form->findChild<CDbLookupComboBox *>(list);
-    QVERIFY(combo);
-    const QStringList german{"Ärger, Dora",    "Böhm, Gerd",  "Brandt, Fritz", "de Vries, Emil",
-                             "Özdemir, Clara", "Übel, Bernd", "Zander, Anna"};
-    const auto listed = [combo] {
-        QStringList texts;
-        for (int i = 0; i < combo->count(); ++i)
-            texts << combo->itemText(i);
-        return texts;
-    };
-    QCOMPARE(listed(), german);
-    // Opened, the list is read again and keeps its order.
-    QTest::mouseClick(combo, Qt::LeftButton);
-    QTRY_VERIFY(combo->view()->isVisible());
-    QCOMPARE(listed(), german);
-    combo->hidePopup();
+    CheckDropDownLists(form->findChild<CDbLookupComboBox *>(list),
+                       {"Ärger, Dora", "Böhm, Gerd", "Brandt, Fritz", "de Vries, Emil",
+                        "Özdemir, Clara", "Übel, Bernd", "Zander, Anna"});
 }
 
 void TestInsuranceContractForm::enablingFollowsTheKind_data()

@@ -2,10 +2,12 @@
 #include "CDbEdit.h"
 #include "CDbGrid.h"
 #include "CDbLookupComboBox.h"
+#include "PersonListSteps.h"
 #include "TFrmVxMain.h"
 #include "VxApplicationTestMain.h"
 #include "VxDetailRowSteps.h"
 #include "VxFormFixture.h"
+#include "VxMainWindow.h"
 #include "VxModalDriver.h"
 #include "VxSideBarSteps.h"
 #include "assets/AssetsSchema.h"
@@ -305,48 +307,21 @@ void TestRealEstateForms::formsFromMenusAndContainer()
 
 // "Immobilien" opened from the menu lists the persons of "Eigentümer" by their shown name in
 // German order, not in the order they were created (Meier, Schulz and Bauer first, then those
-// typed here); also after the list is read again.
+// created here); also after the list is read again.
 void TestRealEstateForms::ownerListInGermanOrder()
 {
     QFETCH(QString, dbKind);
     m_app = std::make_unique<RealEstateFormsFixture>(dbKind);
-    const QStringList created{"Zander, Anna",   "Übel, Bernd",   "Özdemir, Clara", "Ärger, Dora",
-                              "de Vries, Emil", "Brandt, Fritz", "Böhm, Gerd"};
-    QStringList sql;
-    for (int i = 0; i < created.size(); ++i) {
-        const QStringList name = created[i].split(QStringLiteral(", "));
-        sql << QStringLiteral("INSERT INTO VxPerson (VxPersonId, VxPersonName, VxPersonVorname) "
-                              "VALUES (%1, '%2', '%3')")
-                   .arg(i + 101)
-                   .arg(name[0], name[1]);
-    }
-    QVERIFY(m_app->exec(sql));
-    QPointer<TFrmVxMain> main = new TFrmVxMain;
+    QVERIFY(m_app->exec(CreatePersonsOutOfOrder(101)));
+    QPointer<TFrmVxMain> main = VxMainWindow::create();
     const auto free = qScopeGuard([&main] { delete main.data(); });
-    main->SetCloseConfirmation(false);
-    main->FormCreate();
-    main->show();
-    auto *action = main->findChild<QAction *>(QStringLiteral("mnuPersImmobilie"));
-    QVERIFY(action);
-    main->actMenuItemsExecute(action);
-    auto *form = qobject_cast<TFrmVxPersImmobilie *>(main->ActiveChild());
+    auto *form =
+        qobject_cast<TFrmVxPersImmobilie *>(VxMainWindow::openFromMenu(main, "mnuPersImmobilie"));
     QVERIFY(form);
-    CDbLookupComboBox *combo = form->cboEigentuemer;
-    const QStringList german{"Ärger, Dora",    "Bauer, Carl", "Böhm, Gerd",     "Brandt, Fritz",
-                             "de Vries, Emil", "Meier, Anna", "Özdemir, Clara", "Schulz, Bernd",
-                             "Übel, Bernd",    "Zander, Anna"};
-    const auto listed = [combo] {
-        QStringList texts;
-        for (int i = 0; i < combo->count(); ++i)
-            texts << combo->itemText(i);
-        return texts;
-    };
-    QCOMPARE(listed(), german);
-    // Opened, the list is read again and keeps its order.
-    QTest::mouseClick(combo, Qt::LeftButton);
-    QTRY_VERIFY(combo->view()->isVisible());
-    QCOMPARE(listed(), german);
-    combo->hidePopup();
+    CheckDropDownLists(form->cboEigentuemer,
+                       {"Ärger, Dora", "Bauer, Carl", "Böhm, Gerd", "Brandt, Fritz",
+                        "de Vries, Emil", "Meier, Anna", "Özdemir, Clara", "Schulz, Bernd",
+                        "Übel, Bernd", "Zander, Anna"});
 }
 
 void TestRealEstateForms::listedByThePersons_data()

@@ -48,6 +48,8 @@
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QSet>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
@@ -334,6 +336,21 @@ void runByButton(VxModalDriver &driver, TFrmVxAbfragen *form, const QString &que
     QTest::mouseClick(form->cmdAbfrageAusf, Qt::LeftButton);
 }
 
+// The session cutter of a MariaDB test, the test's sessions connected through it; none on
+// SQLite.
+struct CutterOnMariaDb
+{
+    explicit CutterOnMariaDb(bool mariaDb)
+    {
+        if (!mariaDb)
+            return;
+        cutter.emplace();
+        cutter->connectTestsHere(env);
+    }
+    std::optional<VxSessionCutter> cutter;
+    VxScopedEnv env;
+};
+
 // The records of a tab-separated file as Python's csv module reads them, as JSON arrays; empty
 // when no Python is found.
 QList<QStringList> pythonCsvRows(const QString &file)
@@ -443,6 +460,64 @@ private:
         if (!QTest::qWaitForWindowExposed(form))
             qFatal("tree not shown");
         return form;
+    }
+    // "Kontakthistorie" of the result form with the subject typed, the run stopped at the note
+    // of the person: a trigger refuses it ("refused", SQLite), the session ends before its
+    // INSERT ("cut") or its COMMIT goes without an answer and the server stays away
+    // ("unanswered"). The run's message goes to `told`; sessions are let in again afterwards.
+    void runContactHistoryStoppedAt(TFrmVxAbfrageErgebnis *form, const QString &subject,
+                                    const QString &stop, int personId,
+                                    std::optional<VxSessionCutter> &cutter, QStringList &told)
+    {
+        if (stop == QLatin1String("refused")) {
+            QVERIFY(m_app->exec(
+                {QStringLiteral("CREATE TRIGGER TstRefuse BEFORE INSERT ON VxPersNotiz WHEN "
+                                "NEW.VxPersNotizPersId = %1 BEGIN SELECT RAISE(ABORT, "
+                                "'eingebauter Fehler'); END")
+                     .arg(personId)}));
+        } else {
+            QVERIFY(cutter);
+            // Each note's unit raises its person's last contact by the person's key, before
+            // the note's INSERT: that statement marks the note's unit.
+            cutter->onlyAfter(QByteArray("VxPersonId = ") + QByteArray::number(personId) + ' ');
+            if (stop == QLatin1String("cut")) {
+                cutter->cutAt("INSERT INTO VxPersNotiz");
+            } else {
+                cutter->dropAnswerTo("COMMIT");
+                cutter->refuseSessionsAfterCut();
+            }
+        }
+        VxModalDriver driver;
+        answerContactHistory(driver, subject);
+        VxMessageBoxAnswer box(QMessageBox::Ok);
+        QTest::mouseClick(form->cmdKontakthistorie, Qt::LeftButton);
+        QTRY_VERIFY(box.shown());
+        QVERIFY(driver.done());
+        if (cutter) {
+            QCOMPARE(cutter->cuts(), 1);
+            cutter->refuseSessions(false);
+        }
+        told = box.texts();
+    }
+    // The persons ("Name, Vorname") of the notes with the subject in the order written, as
+    // another adviser reads them.
+    QStringList notesWrittenFor(const QString &subject, bool mariaDb) const
+    {
+        QSqlDatabase other =
+            mariaDb ? m_app->testDb().openSecondConnection(QStringLiteral("other")) : m_app->db();
+        QSqlQuery q(other);
+        q.prepare(QStringLiteral("SELECT p.VxPersonName, p.VxPersonVorname FROM VxPersNotiz n "
+                                 "JOIN VxPerson p ON p.VxPersonId = n.VxPersNotizPersId WHERE "
+                                 "n.VxPersNotizBetreff = ? ORDER BY n.VxPersNotizId"));
+        q.addBindValue(subject);
+        if (!q.exec())
+            return {QStringLiteral("not read: ") + q.lastError().text()};
+        QStringList written;
+        while (q.next())
+            written << (q.value(1).toString().isEmpty()
+                            ? q.value(0).toString()
+                            : q.value(0).toString() + QStringLiteral(", ") + q.value(1).toString());
+        return written;
     }
     // The result form the last run opened, as the tree knows it.
     TFrmVxAbfrageErgebnis *runResult() const
@@ -1563,12 +1638,7 @@ void TestQueryRunForms::contactHistoryStopTellsWhatIsWritten()
     const bool mariaDb = dbKind == VxTestDatabases::MariaDB;
     if (mariaDb && !VxTestDatabases::mariaDbAvailable())
         QSKIP("needs MariaDB");
-    std::optional<VxSessionCutter> cutter;
-    VxScopedEnv env;
-    if (mariaDb) {
-        cutter.emplace();
-        cutter->connectTestsHere(env);
-    }
+    CutterOnMariaDb cut(mariaDb);
     const auto closeFirst = qScopeGuard([this] { cleanup(); });
     m_app = std::make_unique<RunFormsFixture>(dbKind);
     m_app->addMorePersons();
@@ -1581,52 +1651,16 @@ void TestQueryRunForms::contactHistoryStopTellsWhatIsWritten()
           << "Person 11"
           << "Person 12";
     ids << 10 << 11 << 12;
-    const auto idAt = [&ids](int note) { return ids.value(note - 1); };
-    if (stop == QLatin1String("refused"))
-        QVERIFY(m_app->exec(
-            {QStringLiteral("CREATE TRIGGER TstRefuse BEFORE INSERT ON VxPersNotiz WHEN "
-                            "NEW.VxPersNotizPersId = %1 BEGIN SELECT RAISE(ABORT, 'eingebauter "
-                            "Fehler'); END")
-                 .arg(idAt(at))}));
     TFrmVxAbfrageErgebnis *form = openResult(3);
     form->show();
     QVERIFY(QTest::qWaitForWindowExposed(form));
-    // Each note's unit raises its person's last contact by the person's key, before the note's
-    // INSERT: that statement marks the note's unit.
-    const QByteArray raise = QByteArray("VxPersonId = ") + QByteArray::number(idAt(at)) + ' ';
-    if (stop == QLatin1String("cut")) {
-        cutter->onlyAfter(raise);
-        cutter->cutAt("INSERT INTO VxPersNotiz");
-    } else if (stop == QLatin1String("unanswered")) {
-        cutter->onlyAfter(raise);
-        cutter->dropAnswerTo("COMMIT");
-        cutter->refuseSessionsAfterCut();
-    }
-    VxModalDriver driver;
-    answerContactHistory(driver, QStringLiteral("Rundbrief 2"));
-    VxMessageBoxAnswer told(QMessageBox::Ok);
-    QTest::mouseClick(form->cmdKontakthistorie, Qt::LeftButton);
-    QTRY_VERIFY(told.shown());
-    QVERIFY(driver.done());
-    if (cutter) {
-        QCOMPARE(cutter->cuts(), 1);
-        cutter->refuseSessions(false);
-    }
-    QCOMPARE(told.texts(), QStringList{expected});
-
-    QSqlDatabase other =
-        mariaDb ? m_app->testDb().openSecondConnection(QStringLiteral("other")) : m_app->db();
-    QSqlQuery q(other);
-    QVERIFY(q.exec(QStringLiteral("SELECT p.VxPersonName, p.VxPersonVorname FROM VxPersNotiz n "
-                                  "JOIN VxPerson p ON p.VxPersonId = n.VxPersNotizPersId WHERE "
-                                  "n.VxPersNotizBetreff = 'Rundbrief 2' ORDER BY "
-                                  "n.VxPersNotizId")));
-    QStringList written;
-    while (q.next())
-        written << (q.value(1).toString().isEmpty()
-                        ? q.value(0).toString()
-                        : q.value(0).toString() + QStringLiteral(", ") + q.value(1).toString());
-    QCOMPARE(written, order.mid(0, stored));
+    QStringList told;
+    runContactHistoryStoppedAt(form, QStringLiteral("Rundbrief 2"), stop, ids.value(at - 1),
+                               cut.cutter, told);
+    if (QTest::currentTestFailed())
+        return;
+    QCOMPARE(told, QStringList{expected});
+    QCOMPARE(notesWrittenFor(QStringLiteral("Rundbrief 2"), mariaDb), order.mid(0, stored));
 }
 
 void TestQueryRunForms::contactHistoryWritesInTheOrderShown_data()
@@ -1684,12 +1718,7 @@ void TestQueryRunForms::contactHistoryWritesInTheOrderShown()
     const bool mariaDb = dbKind == VxTestDatabases::MariaDB;
     if (mariaDb && !VxTestDatabases::mariaDbAvailable())
         QSKIP("needs MariaDB");
-    std::optional<VxSessionCutter> cutter;
-    VxScopedEnv env;
-    if (mariaDb) {
-        cutter.emplace();
-        cutter->connectTestsHere(env);
-    }
+    CutterOnMariaDb cut(mariaDb);
     const auto closeFirst = qScopeGuard([this] { cleanup(); });
     m_app = std::make_unique<RunFormsFixture>(dbKind);
     m_app->addMorePersons();
@@ -1719,39 +1748,13 @@ void TestQueryRunForms::contactHistoryWritesInTheOrderShown()
         }
     QCOMPARE(ids.size(), onlyPerson ? 1 : 20);
     QVERIFY(std::is_sorted(ids.rbegin(), ids.rend()));
-    const int stopAt = ids.value(at - 1);
-    if (stop == QLatin1String("refused")) {
-        QVERIFY(m_app->exec(
-            {QStringLiteral("CREATE TRIGGER TstRefuse BEFORE INSERT ON VxPersNotiz WHEN "
-                            "NEW.VxPersNotizPersId = %1 BEGIN SELECT RAISE(ABORT, 'eingebauter "
-                            "Fehler'); END")
-                 .arg(stopAt)}));
-    } else {
-        // Each note's unit raises its person's last contact before the note's INSERT.
-        cutter->onlyAfter(QByteArray("VxPersonId = ") + QByteArray::number(stopAt) + ' ');
-        cutter->cutAt("INSERT INTO VxPersNotiz");
-    }
-    VxModalDriver driver;
-    answerContactHistory(driver, QStringLiteral("Rundbrief 3"));
-    VxMessageBoxAnswer told(QMessageBox::Ok);
-    QTest::mouseClick(form->cmdKontakthistorie, Qt::LeftButton);
-    QTRY_VERIFY(told.shown());
-    QVERIFY(driver.done());
-    if (cutter) {
-        QCOMPARE(cutter->cuts(), 1);
-        cutter->refuseSessions(false);
-    }
-    QCOMPARE(told.texts(), QStringList{expected});
-
-    QSqlDatabase other =
-        mariaDb ? m_app->testDb().openSecondConnection(QStringLiteral("other")) : m_app->db();
-    QSqlQuery q(other);
-    QVERIFY(q.exec(QStringLiteral("SELECT VxPersNotizPersId FROM VxPersNotiz WHERE "
-                                  "VxPersNotizBetreff = 'Rundbrief 3' ORDER BY VxPersNotizId")));
-    QStringList written;
-    while (q.next())
-        written << names.value(q.value(0).toInt());
-    QCOMPARE(written, shown.mid(0, at - 1));
+    QStringList told;
+    runContactHistoryStoppedAt(form, QStringLiteral("Rundbrief 3"), stop, ids.value(at - 1),
+                               cut.cutter, told);
+    if (QTest::currentTestFailed())
+        return;
+    QCOMPARE(told, QStringList{expected});
+    QCOMPARE(notesWrittenFor(QStringLiteral("Rundbrief 3"), mariaDb), shown.mid(0, at - 1));
 }
 
 void TestQueryRunForms::unreadableDefinitionIsNeitherEditedNorRun()
