@@ -42,7 +42,10 @@ const QCollator &CollatorIgnoringCase()
 
 int CompareIgnoringCase(QStringView a, QStringView b)
 {
-    return sign(CollatorIgnoringCase().compare(a, b));
+    // Texts the collation holds equal without regard to case but that differ in more than case
+    // ("Straße", "Strasse") stay apart, in a fixed order.
+    const int c = sign(CollatorIgnoringCase().compare(a, b));
+    return c != 0 ? c : sign(a.compare(b, Qt::CaseInsensitive));
 }
 
 } // namespace GermanCollation

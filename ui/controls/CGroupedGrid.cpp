@@ -446,21 +446,24 @@ std::vector<qint64> CGroupedGrid::OrderKeys(int level, int slot) const
                 texts.push_back(&text);
             }
         }
-        // Ranked by their sort keys, which order as CompareValues does.
+        // Ranked by their sort keys, and texts of equal keys as CompareValues tells them apart
+        // beyond case.
         const QCollator &collator = GermanCollation::CollatorIgnoringCase();
         std::vector<QCollatorSortKey> sortKeys;
         sortKeys.reserve(texts.size());
         for (const QString *text : texts)
             sortKeys.push_back(collator.sortKey(*text));
+        const auto compare = [&](int a, int b) {
+            const int c = sortKeys[size_t(a)].compare(sortKeys[size_t(b)]);
+            return c != 0 ? c : texts[size_t(a)]->compare(*texts[size_t(b)], Qt::CaseInsensitive);
+        };
         std::vector<int> byText(texts.size());
         std::iota(byText.begin(), byText.end(), 0);
-        std::sort(byText.begin(), byText.end(), [&](int a, int b) {
-            return sortKeys[size_t(a)].compare(sortKeys[size_t(b)]) < 0;
-        });
+        std::sort(byText.begin(), byText.end(), [&](int a, int b) { return compare(a, b) < 0; });
         std::vector<qint64> rank(texts.size());
         qint64 current = 0;
         for (size_t i = 0; i < byText.size(); ++i) {
-            if (i > 0 && sortKeys[size_t(byText[i - 1])].compare(sortKeys[size_t(byText[i])]) != 0)
+            if (i > 0 && compare(byText[i - 1], byText[i]) != 0)
                 ++current;
             rank[size_t(byText[i])] = current;
         }
