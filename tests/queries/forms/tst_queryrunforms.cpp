@@ -1472,13 +1472,14 @@ void TestQueryRunForms::contactHistoryRunsOneAfterAnother()
     QCOMPARE(told, QStringList{TFrmVxAbfrageErgebnis::NotesWrittenText(3)});
     QCOMPARE(stored("Erste Runde"), 3);
 
+    // The result shows persons 12, 11 and 10 (the names of their rows), the run writes so.
     QVERIFY(VxExecAll(other, {"CREATE TRIGGER TstRefuse BEFORE INSERT ON VxPersNotiz FOR EACH ROW "
-                              "BEGIN IF NEW.VxPersNotizPersId = 12 THEN SIGNAL SQLSTATE '45000' "
+                              "BEGIN IF NEW.VxPersNotizPersId = 10 THEN SIGNAL SQLSTATE '45000' "
                               "SET MESSAGE_TEXT = 'eingebauter Fehler'; END IF; END"}));
     run(QStringLiteral("Zweite Runde"));
     QVERIFY2(told.size() == 1 &&
                  told.first().startsWith(TFrmVxAbfrageErgebnis::NotesStoppedText(
-                                             {2, 3, "Person 11", "Person 12", false, {}})
+                                             {2, 3, "Person 11", "Person 10", false, {}})
                                              .section(u'\n', 0, 0)),
              qPrintable(told.join(QStringLiteral("\n---\n"))));
     QCOMPARE(stored("Zweite Runde"), 2);
@@ -1533,10 +1534,11 @@ void TestQueryRunForms::contactHistoryOnDiskWhenTold()
         QSqlDatabase::removeDatabase(QStringLiteral("tst_kopie"));
         return count;
     };
+    // The result shows persons 12, 11 and 10 (the names of their rows), the run writes so.
     if (refused)
         QVERIFY(m_app->exec({QStringLiteral(
             "CREATE TRIGGER TstRefuse BEFORE INSERT ON VxPersNotiz WHEN NEW.VxPersNotizPersId = "
-            "12 BEGIN SELECT RAISE(ABORT, 'eingebauter Fehler'); END")}));
+            "10 BEGIN SELECT RAISE(ABORT, 'eingebauter Fehler'); END")}));
     TFrmVxAbfrageErgebnis *form = openResult(1);
     form->show();
     QVERIFY(QTest::qWaitForWindowExposed(form));
@@ -1559,7 +1561,7 @@ void TestQueryRunForms::contactHistoryOnDiskWhenTold()
     QCOMPARE(told.texts().size(), 1);
     const QString text = told.texts().constFirst();
     QVERIFY2(text.startsWith(refused ? TFrmVxAbfrageErgebnis::NotesStoppedText(
-                                           {stored, 3, "Person 11", "Person 12", false, {}})
+                                           {stored, 3, "Person 11", "Person 10", false, {}})
                                            .section(u'\n', 0, 0)
                                      : TFrmVxAbfrageErgebnis::NotesWrittenText(stored)),
              qPrintable(text));
