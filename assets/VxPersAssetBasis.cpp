@@ -668,7 +668,7 @@ void commitExpiryUnit(CDbServerTransaction &unit, const VxExpiryRunCount &inUnit
         case CDbRunMark::Outcome::Unknown:
             break;
         }
-        throw VxSaveOutcomeUnknownError(ExpiryRun::UnknownText.arg(inUnit.written));
+        throw VxSaveOutcomeUnknownError(ExpiryRun::UnknownText(inUnit.written));
     }
 }
 

@@ -1,5 +1,6 @@
 #include "integration/CCsvManager.h"
 
+#include "CountWords.h"
 #include "VxError.h"
 #include "support/TextUtils.h"
 
@@ -111,10 +112,9 @@ CCsvManager::~CCsvManager() = default;
 
 QString CCsvManager::ListIndexText(qsizetype index, qsizetype size)
 {
-    return QStringLiteral("Listenindex außerhalb des gültigen Bereichs (%1, die Liste hat %2 "
-                          "Einträge).")
-        .arg(index)
-        .arg(size);
+    return QStringLiteral("Listenindex außerhalb des gültigen Bereichs (%1, die Liste hat %2).")
+        .arg(QString::number(index),
+             CountWords(size, QStringLiteral("Eintrag"), QStringLiteral("Einträge")));
 }
 
 void CCsvManager::ParseCsv(const QString &text, QChar separator, bool merge,

@@ -1,5 +1,6 @@
 #include "persons/VxExpiryFollowUpRun.h"
 
+#include "CountWords.h"
 #include "VxError.h"
 #include "table/CDbTable.h"
 
@@ -15,11 +16,28 @@ QStringList ContractExpiryClasses()
             QStringLiteral("VxPersKredit")};
 }
 
+QString ExpiryRun::UnknownText(int contracts)
+{
+    return QStringLiteral("Die Verbindung zur Datenbank wurde beim Speichern unterbrochen, und ob "
+                          "%1 gespeichert %2, lässt sich jetzt nicht feststellen. Ein erneuter "
+                          "Lauf schreibt nur, was fehlt.")
+        .arg(contracts == 1
+                 ? QStringLiteral("die Wiedervorlage von 1 weiteren Vertrag")
+                 : QStringLiteral("die Wiedervorlagen von %1 weiteren Verträgen").arg(contracts),
+             contracts == 1 ? QStringLiteral("ist") : QStringLiteral("sind"));
+}
+
 QString ExpiryRun::StoredText(const QString &head, const VxExpiryRunResult &result)
 {
-    QString text = head.arg(result.written).arg(result.total);
-    if (result.done > result.written)
-        text += UpToDateText.arg(result.done - result.written);
+    QString text =
+        QStringLiteral("%1 %2 von %3 %4 geschrieben.")
+            .arg(head, QString::number(result.written),
+                 CountWords(result.total, QStringLiteral("Vertrag"), QStringLiteral("Verträgen")),
+                 result.written == 1 ? QStringLiteral("ist") : QStringLiteral("sind"));
+    if (const int upToDate = result.done - result.written; upToDate > 0)
+        text += QStringLiteral(" Bei %1 war die Wiedervorlage schon aktuell.")
+                    .arg(CountWords(upToDate, QStringLiteral("weiteren Vertrag"),
+                                    QStringLiteral("weiteren Verträgen")));
     return text;
 }
 

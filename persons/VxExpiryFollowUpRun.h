@@ -42,24 +42,20 @@ struct VxExpiryRunResult
 
 namespace ExpiryRun {
 // A commit of the run whose answer was lost, as its mark tells it: not stored (the run ends
-// there), or not known while the database cannot be reached (%1: the contracts it wrote).
+// there), or not known while the database cannot be reached (UnknownText: the contracts it
+// wrote).
 inline const QString NotStoredText =
     QStringLiteral("Die Verbindung zur Datenbank wurde beim Speichern unterbrochen, und die "
                    "Datenbank hat die zuletzt geschriebenen Wiedervorlagen nicht gespeichert. "
                    "Ein erneuter Lauf schreibt nur, was fehlt.");
-inline const QString UnknownText =
-    QStringLiteral("Die Verbindung zur Datenbank wurde beim Speichern unterbrochen, und ob die "
-                   "Wiedervorlagen von %1 weiteren Verträgen gespeichert sind, lässt sich jetzt "
-                   "nicht feststellen. Ein erneuter Lauf schreibt nur, was fehlt.");
-// A run ended by an error, what it has stored before (%1 written, %2 all contracts), and the
-// contracts gone through whose follow-ups held their values (%1), added where there are any.
+QString UnknownText(int contracts);
+// The head of the message of a run ended by an error; StoredText adds what it has stored.
 inline const QString FailedText =
-    QStringLiteral("Die Wiedervorlagen für Vertragsabläufe wurden abgebrochen: %1 von %2 "
-                   "Verträgen sind geschrieben.");
-inline const QString UpToDateText =
-    QStringLiteral(" Bei %1 weiteren Verträgen war die Wiedervorlage schon aktuell.");
-// What is stored, with UpToDateText where it applies, after `head` (FailedText or the text of
-// a run that was stopped, with %1 and %2).
+    QStringLiteral("Die Wiedervorlagen für Vertragsabläufe wurden abgebrochen:");
+// `head` (FailedText or the head of a run that was stopped) and what is stored: the contracts
+// written of all, and the contracts gone through whose follow-ups held their values, where
+// there are any ("… abgebrochen: 1 von 30 Verträgen ist geschrieben. Bei 1 weiteren Vertrag war
+// die Wiedervorlage schon aktuell.").
 QString StoredText(const QString &head, const VxExpiryRunResult &result);
 } // namespace ExpiryRun
 
@@ -69,6 +65,7 @@ QStringList ContractExpiryClasses();
 // Reads the contracts of every kind, calls started with their number, writes their follow-ups
 // and calls step with the number gone through so far after each; a step that returns false
 // stops the run (the contracts written so far stay written). An error once the run has begun
-// writing is raised with what is stored before it (ExpiryRun::FailedText) and its own text.
+// writing is raised with what is stored before it (ExpiryRun::StoredText after FailedText) and
+// its own text.
 VxExpiryRunResult RunContractExpiryFollowUps(const std::function<void(int total)> &started,
                                              const std::function<bool(int done)> &step);

@@ -2,6 +2,7 @@
 
 #include "CClientDataSetRowStore.h"
 #include "CShowingRows.h"
+#include "CountWords.h"
 #include "FormatSettings.h"
 #include "NameFold.h"
 #include "SqlSessionState.h"
@@ -628,10 +629,10 @@ void CClientDataSet::SetRecNo(int recNo)
     CheckActive();
     CheckBrowseMode();
     if (recNo < 1 || recNo > VisibleCount())
-        fail(QStringLiteral("Datensatz %1 ist nicht vorhanden (die Datenmenge hat %2 "
-                            "Datensätze).")
-                 .arg(recNo)
-                 .arg(VisibleCount()));
+        fail(
+            QStringLiteral("Datensatz %1 ist nicht vorhanden (die Datenmenge hat %2).")
+                .arg(QString::number(recNo), CountWords(VisibleCount(), QStringLiteral("Datensatz"),
+                                                        QStringLiteral("Datensätze"))));
     if (recNo == m_cur + 1 || DoBeforeMove(recNo - 1))
         return;
     DoBeforeScroll();

@@ -1,5 +1,6 @@
 #include "CSqlConnection.h"
 
+#include "CountWords.h"
 #include "SqlSessionState.h"
 #include "VxError.h"
 
@@ -532,11 +533,12 @@ QString CSqlConnection::ReadConflictMessage()
 
 QString CSqlConnection::AnswerBoundMessage(bool read) const
 {
-    QString text = QStringLiteral("Die Datenbank hat nicht innerhalb von %1 Sekunden "
-                                  "geantwortet; %2 wurde abgebrochen. Die Verbindung "
-                                  "wird neu aufgebaut: bitte wiederholen Sie die Aktion.")
-                       .arg(m_answerBound)
-                       .arg(read ? QStringLiteral("die Abfrage") : QStringLiteral("die Aktion"));
+    QString text =
+        QStringLiteral("Die Datenbank hat nicht innerhalb von %1 geantwortet; "
+                       "%2 wurde abgebrochen. Die Verbindung "
+                       "wird neu aufgebaut: bitte wiederholen Sie die Aktion.")
+            .arg(CountWords(m_answerBound, QStringLiteral("Sekunde"), QStringLiteral("Sekunden")),
+                 read ? QStringLiteral("die Abfrage") : QStringLiteral("die Aktion"));
     const QString note = AnswerBoundSettingNote();
     if (!note.isEmpty())
         text += u' ' + note;

@@ -1,5 +1,6 @@
 #include "MailSender.h"
 
+#include "CountWords.h"
 #include "MimeSupport.h"
 #include "VxError.h"
 
@@ -72,11 +73,11 @@ void SendmailSender::Send(const OutgoingMail &mail)
     if (!waitForEnd(process, m_timeoutMs)) {
         process.kill();
         process.waitForFinished(5000);
-        throw VxError(QStringLiteral("Das E-Mail-Programm „%1“ hat nach %2 Sekunden nicht "
+        throw VxError(QStringLiteral("Das E-Mail-Programm „%1“ hat nach %2 nicht "
                                      "geendet und wurde abgebrochen. Die E-Mail gilt als nicht "
                                      "versendet.")
-                          .arg(m_program)
-                          .arg(m_timeoutMs / 1000));
+                          .arg(m_program, CountWords(m_timeoutMs / 1000, QStringLiteral("Sekunde"),
+                                                     QStringLiteral("Sekunden"))));
     }
     if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
         const QString reason = errorOutput(process);

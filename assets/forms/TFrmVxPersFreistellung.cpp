@@ -66,8 +66,9 @@ TFrmVxPersFreistellung::TFrmVxPersFreistellung(QWidget *owner) : TFrmVxPersAsset
     m_persons = persons.release();
     m_persons->setParent(this);
     m_persons->SelectAllColumns(false);
-    m_persons->Stmt()->AddSort(VxPerson::ConcatedName);
     m_persons->Reopen();
+    // By the shown name, which is calculated: sorted here, the server cannot.
+    m_persons->SortLocally(VxPerson::ConcatedName);
     m_banks = plainTable(PersonsSchema::BankTable, PersonsSchema::BankBLZ, this);
     m_banks->Reopen();
     m_companies = plainTable(CompanyTableName, CompanyName, this);

@@ -57,7 +57,7 @@ CDbTable *listTable(const QString &name, const QString &sort, QObject *parent)
     return table;
 }
 
-CDbTable *personTable(QObject *parent, bool sorted)
+CDbTable *personTable(QObject *parent)
 {
     std::unique_ptr<CDbTable> persons = CreateDbTableByClassName(PersonTableName);
     if (!persons)
@@ -65,8 +65,6 @@ CDbTable *personTable(QObject *parent, bool sorted)
     CDbTable *table = persons.release();
     table->setParent(parent);
     table->SelectAllColumns(false);
-    if (sorted)
-        table->Stmt()->AddSort(VxPerson::ConcatedName);
     return table;
 }
 
@@ -140,8 +138,8 @@ TFrmVxPersImmobilie::TFrmVxPersImmobilie(QWidget *owner) : TFrmVxPersAssetBasis(
     SetCaptionField(ImmoBez);
 
     // The lists.
-    m_person = personTable(this, false);
-    m_persons = personTable(this, true);
+    m_person = personTable(this);
+    m_persons = personTable(this);
     m_currencies = listTable(CurrencySchema::WhrgTable, CurrencySchema::WhrgKuerzel, this);
     m_kinds = listTable(ArtTable, ArtBez, this);
     m_eaKinds = listTable(EAArtTable, QString(), this);
@@ -151,6 +149,8 @@ TFrmVxPersImmobilie::TFrmVxPersImmobilie(QWidget *owner) : TFrmVxPersAssetBasis(
     for (CDbTable *list :
          {m_persons, m_currencies, m_kinds, m_eaKinds, m_riskClasses, m_yesNo, m_scenarios})
         list->Reopen();
+    // The owners' list by the shown name, which is calculated: sorted here, the server cannot.
+    m_persons->SortLocally(VxPerson::ConcatedName);
 
     // The objects, statement alias "t1", with the constant the person restriction of a query
     // is chosen in.
@@ -783,6 +783,7 @@ void TFrmVxPersImmobilie::grdImmoEigentuemerEditButtonClick()
     // The owner column looks the name up in the person list.
     if (!m_persons->Locate(PersonId, *person)) {
         m_persons->Reopen();
+        m_persons->SortAgainInMemory();
         m_persons->Locate(PersonId, *person);
     }
     m_owners->SetPersonId(*person);

@@ -73,7 +73,6 @@ CDbTable *personList(QObject *parent)
     CDbTable *table = persons.release();
     table->setParent(parent);
     table->SelectAllColumns(false);
-    table->Stmt()->AddSort(VxPerson::ConcatedName);
     return table;
 }
 
@@ -136,6 +135,10 @@ TFrmVxPersVersicherung::TFrmVxPersVersicherung(QWidget *owner) : TFrmVxPersAsset
          {m_holders, m_beneficiaries, m_currencies, m_intervals, m_kinds, m_companies,
           m_riskClasses, m_taxPositions, m_yesNo1, m_yesNo2, m_yesNo3, m_units1, m_units2})
         list->Reopen();
+    // The shown name is calculated, the server cannot sort by it: the person lists are sorted
+    // here, and keep that order when they are read again.
+    for (CDbTable *persons : {m_holders, m_beneficiaries})
+        persons->SortLocally(VxPerson::ConcatedName);
 
     // The contract and its details.
     std::unique_ptr<CDbTable> contract = CreateDbTableByClassName(VersTable);

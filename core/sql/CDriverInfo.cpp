@@ -1,5 +1,6 @@
 #include "sql/CDriverInfo.h"
 
+#include "CountWords.h"
 #include "VxError.h"
 #include "sql/CDriverInfoMSSQL.h"
 #include "sql/CDriverInfoMySQL.h"
@@ -409,10 +410,11 @@ QString CDriverInfo::MadeSqlText(const CMadeSql &statement) const
         }
     }
     if (used != statement.values.size())
-        throw VxError(QStringLiteral("Die Anweisung hat %1 Platzhalter für %2 Werte: %3")
-                          .arg(used)
-                          .arg(statement.values.size())
-                          .arg(sql));
+        throw VxError(QStringLiteral("Die Anweisung hat %1 Platzhalter für %2: %3")
+                          .arg(QString::number(used),
+                               CountWords(statement.values.size(), QStringLiteral("Wert"),
+                                          QStringLiteral("Werte")),
+                               sql));
     return text;
 }
 

@@ -1,6 +1,7 @@
 #include "sql/CSchemaInstaller.h"
 
 #include "CSqlConnection.h"
+#include "CountWords.h"
 #include "VxError.h"
 #include "sql/CDriverInfo.h"
 #include "sql/CStmt.h"
@@ -620,12 +621,12 @@ QString CSchemaInstaller::tableHeldText(const QString &table) const
     const QString which = table.isEmpty() ? QStringLiteral("eine Tabelle")
                                           : QStringLiteral("die Tabelle „%1“").arg(table);
     return QStringLiteral("Die Datenbanktabellen des Moduls „%1“ konnten nicht eingerichtet "
-                          "werden: Die Datenbank hat %2 nicht innerhalb von %3 Sekunden "
+                          "werden: Die Datenbank hat %2 nicht innerhalb von %3 "
                           "freigegeben, weil eine andere Verbindung sie benutzt hat. Es wurde "
                           "nichts daran verändert; der nächste Programmstart holt die Umstellung "
                           "nach.")
-        .arg(m_module, which)
-        .arg(m_tableWaitSeconds);
+        .arg(m_module, which,
+             CountWords(m_tableWaitSeconds, QStringLiteral("Sekunde"), QStringLiteral("Sekunden")));
 }
 
 QString CSchemaInstaller::refusedText() const

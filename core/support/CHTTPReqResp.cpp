@@ -1,5 +1,6 @@
 #include "support/CHTTPReqResp.h"
 
+#include "CountWords.h"
 #include "VxCleanupGuard.h"
 #include "VxError.h"
 #include "support/CRegistryManager.h"
@@ -196,7 +197,7 @@ QString sizeText(qint64 bytes)
         return QStringLiteral("%1 MB").arg(bytes / mb);
     if (bytes >= 1024 && bytes % 1024 == 0)
         return QStringLiteral("%1 KB").arg(bytes / 1024);
-    return QStringLiteral("%1 Bytes").arg(bytes);
+    return CountWords(bytes, QStringLiteral("Byte"), QStringLiteral("Bytes"));
 }
 
 // A positive whole number of the setting; none for a missing or other text.
@@ -370,7 +371,8 @@ QString CHTTPReqResp::TooLargeText(const QString &url, qint64 maxBytes)
 QString CHTTPReqResp::TooLongText(const QString &url, int totalTimeoutMs)
 {
     const QString limit = totalTimeoutMs % 1000 == 0
-                              ? QStringLiteral("%1 Sekunden").arg(totalTimeoutMs / 1000)
+                              ? CountWords(totalTimeoutMs / 1000, QStringLiteral("Sekunde"),
+                                           QStringLiteral("Sekunden"))
                               : QStringLiteral("%1 ms").arg(totalTimeoutMs);
     return QStringLiteral("Der Abruf von '%1' hat länger als %2 gedauert und wurde "
                           "abgebrochen; nichts davon wurde übernommen.")

@@ -17,4 +17,11 @@ int Compare(QStringView a, QStringView b);
 // Compare does.
 const QCollator &Collator();
 
+// The same order without regard to letter case, where texts differing only in case count as
+// equal: the grid's sorts and groups (CGroupedGrid), whose group of "Müller" holds "MÜLLER".
+// Texts the collator alone would hold equal beyond case ("Straße", "Strasse") are not.
+int CompareIgnoringCase(QStringView a, QStringView b);
+// Its collator: sort keys equal under it are texts CompareIgnoringCase may still tell apart.
+const QCollator &CollatorIgnoringCase();
+
 } // namespace GermanCollation

@@ -4,6 +4,7 @@
 // part of its interface.
 
 #include "CSqlConnection.h"
+#include "CountWords.h"
 #include "FormatSettings.h"
 #include "VxError.h"
 #include "sql/CDbSchema.h"
@@ -116,10 +117,8 @@ inline QString LostAnswerClause(const CSqlConnection *connection, bool deletion)
     const QString deed = deletion ? QStringLiteral("Löschen") : QStringLiteral("Speichern");
     const int bound = connection ? connection->LostAtAnswerBound() : 0;
     if (bound > 0)
-        return QStringLiteral("Die Datenbank hat beim %1 nicht innerhalb von %2 Sekunden "
-                              "geantwortet")
-            .arg(deed)
-            .arg(bound);
+        return QStringLiteral("Die Datenbank hat beim %1 nicht innerhalb von %2 geantwortet")
+            .arg(deed, CountWords(bound, QStringLiteral("Sekunde"), QStringLiteral("Sekunden")));
     return QStringLiteral("Die Verbindung zur Datenbank wurde beim %1 unterbrochen").arg(deed);
 }
 inline QString LostAnswerText(const CSqlConnection *connection, bool deletion,

@@ -4,6 +4,7 @@
 #include "table/CDbTable.h"
 
 #include "CSqlConnection.h"
+#include "CountWords.h"
 #include "VxCleanupGuard.h"
 #include "VxError.h"
 #include "sql/SqlExec.h"
@@ -81,8 +82,9 @@ QString DbTableDetail::NeutralReasonAfterStore(const VxError &error)
     if (!lost)
         return NeutralReasonAfterStore(error.message());
     if (lost->answerBoundSeconds() > 0)
-        return QStringLiteral("Die Datenbank hat nicht innerhalb von %1 Sekunden geantwortet.")
-            .arg(lost->answerBoundSeconds());
+        return QStringLiteral("Die Datenbank hat nicht innerhalb von %1 geantwortet.")
+            .arg(CountWords(lost->answerBoundSeconds(), QStringLiteral("Sekunde"),
+                            QStringLiteral("Sekunden")));
     return QStringLiteral("Die Verbindung zur Datenbank wurde unterbrochen.");
 }
 

@@ -2,6 +2,7 @@
 
 #include "table/CDbTablePrivate.h"
 
+#include "CountWords.h"
 #include "VxCleanupGuard.h"
 #include "sql/InsertRows.h"
 #include "table/CDbRunMark.h"
@@ -742,10 +743,10 @@ void CDbTable::insertRows(const std::vector<WriteRecipe> &rows)
         // -1: the server does not say.
         if (affected >= 0 && affected != statement.rows)
             throw VxError(QStringLiteral("Die neuen Zeilen der Tabelle „%1“ wurden nicht "
-                                         "gespeichert: der Server hat %2 von %3 Zeilen angelegt.")
-                              .arg(m_tableName)
-                              .arg(affected)
-                              .arg(statement.rows));
+                                         "gespeichert: der Server hat %2 von %3 angelegt.")
+                              .arg(m_tableName, QString::number(affected),
+                                   CountWords(statement.rows, QStringLiteral("Zeile"),
+                                              QStringLiteral("Zeilen"))));
     }
 }
 

@@ -9,6 +9,7 @@
 #include "CGroupedGrid.h"
 #include "CGroupedGridView.h"
 #include "CSqlConnection.h"
+#include "CountWords.h"
 #include "ErrorBoundary.h"
 #include "TFrmAnimateHalvenwerk.h"
 #include "VxError.h"
@@ -33,6 +34,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFormLayout>
+#include <QHash>
 #include <QMessageBox>
 #include <QSaveFile>
 #include <QSqlQuery>
@@ -42,6 +44,9 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <functional>
+#include <limits>
+#include <vector>
 
 using namespace PersonsSchema;
 
@@ -73,10 +78,55 @@ QString LostAtCommitCause(const CSqlConnection *connection)
     const int bound = connection ? connection->LostAtAnswerBound() : 0;
     if (bound > 0)
         return QStringLiteral("Die Datenbank hat beim Abschließen des Eintrags nicht innerhalb "
-                              "von %1 Sekunden geantwortet.")
-            .arg(bound);
+                              "von %1 geantwortet.")
+            .arg(CountWords(bound, QStringLiteral("Sekunde"), QStringLiteral("Sekunden")));
     return QStringLiteral("Die Verbindung zur Datenbank wurde beim Abschließen des Eintrags "
                           "unterbrochen.");
+}
+
+// A person the contact history writes a note for, named "Name, Vorname".
+struct NotePerson
+{
+    qint64 id = 0;
+    QString name;
+};
+
+// The persons read for a contact-history run (in the order of their names) put into the order
+// the result shows them, each at its first row, so that a run that stops names the last person
+// it wrote for where the adviser reads down the result. Persons the shown rows do not name (a
+// result without the person column, a person who came into the result since) follow by name.
+std::vector<NotePerson> personsAsShown(CDbTable &persons, const CGroupedGrid &grid,
+                                       const QString &personColumn)
+{
+    std::vector<NotePerson> run;
+    run.reserve(size_t(persons.RecordCount()));
+    const CField &id = persons.FieldByName(PersonId);
+    const CField &name = persons.FieldByName(PersonName);
+    const CField &firstName = persons.FieldByName(PersonVorname);
+    for (persons.First(); !persons.Eof(); persons.Next())
+        run.push_back({id.AsInteger(),
+                       VxPerson::ConcatName(QString(), name.AsString(), firstName.AsString())});
+    if (personColumn.isEmpty())
+        return run;
+    QHash<qint64, int> place;
+    const std::function<void(const CGridNode &)> walk = [&](const CGridNode &parent) {
+        for (const CGridNodeRef &node : parent.children) {
+            if (node->kind == CGridNodeKind::Data && node->level == 0) {
+                const qint64 key = Var::toInt64(grid.RowValue(0, node->row, personColumn));
+                if (!place.contains(key))
+                    place.insert(key, int(place.size()));
+            }
+            walk(*node);
+        }
+    };
+    walk(*grid.Root());
+    const auto placeOf = [&place](const NotePerson &person) {
+        return place.value(person.id, std::numeric_limits<int>::max());
+    };
+    std::stable_sort(run.begin(), run.end(), [&](const NotePerson &a, const NotePerson &b) {
+        return placeOf(a) < placeOf(b);
+    });
+    return run;
 }
 
 bool IsIntegerSum(CFieldType type)
@@ -461,35 +511,39 @@ QString TFrmVxAbfrageErgebnis::NotesWrittenText(int count)
 
 QString TFrmVxAbfrageErgebnis::NotesStoppedText(const NotesStop &stop)
 {
-    const QString total = QString::number(stop.total);
-    QString text;
-    if (stop.written > 1)
-        text = QStringLiteral("Von %1 Einträgen der Kontakthistorie wurden %2 erzeugt, zuletzt "
-                              "der für „%3“.")
-                   .arg(total, QString::number(stop.written), stop.lastWritten);
-    else if (stop.written == 1)
-        text = QStringLiteral("Von %1 Einträgen der Kontakthistorie wurde 1 erzeugt, der für "
-                              "„%2“.")
-                   .arg(total, stop.lastWritten);
-    else if (stop.unknown)
-        text = QStringLiteral("Von %1 Einträgen der Kontakthistorie ist keiner sicher erzeugt.")
-                   .arg(total);
-    else
-        text =
-            QStringLiteral("Von %1 Einträgen der Kontakthistorie wurde keiner erzeugt.").arg(total);
-    text += u' ';
-    text += stop.unknown
-                ? QStringLiteral("Ob der Eintrag für „%1“ erzeugt wurde, lässt sich "
-                                 "jetzt nicht feststellen")
-                      .arg(stop.stoppedAt)
-                : QStringLiteral("Der Eintrag für „%1“ wurde nicht erzeugt").arg(stop.stoppedAt);
+    const QString of =
+        QStringLiteral("Von %1 der Kontakthistorie")
+            .arg(CountWords(stop.total, QStringLiteral("Eintrag"), QStringLiteral("Einträgen")));
+    // The persons after the note the run stopped at.
     const int rest = stop.total - stop.written - 1;
-    if (rest > 1)
-        text += QStringLiteral(", und für die übrigen %1 Personen wurde keiner erzeugt.").arg(rest);
-    else if (rest == 1)
-        text += QStringLiteral(", und für die übrige Person wurde keiner erzeugt.");
-    else
-        text += u'.';
+    const QString restText =
+        rest > 0 ? QStringLiteral(", und für %1 wurde keiner erzeugt.")
+                       .arg(rest == 1 ? QStringLiteral("die übrige Person")
+                                      : QStringLiteral("die übrigen %1 Personen").arg(rest))
+                 : QStringLiteral(".");
+    QString text;
+    if (stop.written == 0 && !stop.unknown) {
+        // Nothing is written: the note it stopped at and the rest are no news.
+        text = of + QStringLiteral(" wurde keiner erzeugt.");
+    } else if (stop.written == 0) {
+        text = of +
+               QStringLiteral(" ist keiner sicher erzeugt: Ob der für „%1“ erzeugt wurde, lässt "
+                              "sich jetzt nicht feststellen")
+                   .arg(stop.stoppedAt) +
+               restText;
+    } else {
+        text = of +
+               (stop.written == 1
+                    ? QStringLiteral(" wurde 1 erzeugt, der für „%1“.").arg(stop.lastWritten)
+                    : QStringLiteral(" wurden %1 erzeugt, zuletzt der für „%2“.")
+                          .arg(QString::number(stop.written), stop.lastWritten)) +
+               u' ' +
+               (stop.unknown ? QStringLiteral("Ob der Eintrag für „%1“ erzeugt wurde, lässt "
+                                              "sich jetzt nicht feststellen")
+                             : QStringLiteral("Der Eintrag für „%1“ wurde nicht erzeugt"))
+                   .arg(stop.stoppedAt) +
+               restText;
+    }
     if (stop.unknown)
         text += QStringLiteral(" Bitte sehen Sie in der Kontakthistorie von „%1“ nach, ob er "
                                "vorhanden ist.")
@@ -536,14 +590,13 @@ void TFrmVxAbfrageErgebnis::WriteContactHistory()
     personStmt.AddAttribute(QStringLiteral("Stmt_Rslt"), true)
         ->AddItem(StmtItemKind::SubStmt, QString(), std::move(copy));
     personStmt.AddCondition(QString(), QStringLiteral("EXISTS"), QStringLiteral("Stmt_Rslt"));
-    // In the order of their names: a run that stops names the last person it wrote for, and
-    // the adviser reads from that how far it got.
     personStmt.AddSort(PersonName);
     personStmt.AddSort(PersonVorname);
     personStmt.AddSort(PersonId);
     persons->Reopen();
     if (persons->IsEmpty())
         return;
+    const std::vector<NotePerson> run = personsAsShown(*persons, *m_grid, m_personColumn);
 
     TFrmVxAbfrageErgebnisNotizen dialog(MainForm() ? MainForm() : this);
     if (RunDialog(dialog) != TFrmModalDialog::Accepted)
@@ -565,7 +618,7 @@ void TFrmVxAbfrageErgebnis::WriteContactHistory()
     CDbSession *session = CDbSession::Current();
     CDbDeferredSync deferred(session ? session->Connection() : nullptr,
                              session ? session->DriverInfo() : nullptr);
-    const int total = persons->RecordCount();
+    const int total = int(run.size());
     int posted = 0;
     // For the message of a run that stops: the person of the last note written and of the
     // note being written, and whether that note's outcome could not be told.
@@ -591,9 +644,8 @@ void TFrmVxAbfrageErgebnis::WriteContactHistory()
     CBusySteps progress(this);
     progress.Start(total);
     try {
-        for (persons->First(); !persons->Eof(); persons->Next()) {
-            current = VxPerson::ConcatName(QString(), persons->FieldByName(PersonName).AsString(),
-                                           persons->FieldByName(PersonVorname).AsString());
+        for (const NotePerson &person : run) {
+            current = person.name;
             progress.Step(NotesProgressText.arg(posted + 1).arg(total));
             CDbServerTransaction server(units);
             notes.StartTransaction();
@@ -602,7 +654,7 @@ void TFrmVxAbfrageErgebnis::WriteContactHistory()
             notes.SetRefreshDetailsEnabled(false);
             notes.Append();
             notes.SetRefreshDetailsEnabled(true);
-            notes.SetPersonId(int(persons->FieldByName(PersonId).AsInteger()));
+            notes.SetPersonId(int(person.id));
             notes.SetKind(int(values.FieldByName(PersNotizArt).AsInteger()));
             notes.SetSubject(values.FieldByName(PersNotizBetreff).AsString());
             notes.SetText(values.FieldByName(PersNotizText).AsString());

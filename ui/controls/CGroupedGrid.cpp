@@ -3,7 +3,9 @@
 #include "CClientDataSet.h"
 #include "CField.h"
 #include "print/CPrintDocument.h"
+#include "support/GermanCollation.h"
 
+#include <QCollator>
 #include <QDomDocument>
 #include <QDomElement>
 
@@ -20,7 +22,8 @@ Qt::Alignment AlignmentOf(CGridAlign align)
                                          : Qt::AlignLeft;
 }
 
-// Null first, then numbers by value, dates and times, texts; mixed kinds by their text.
+// Null first, then numbers by value, dates and times, texts; mixed kinds by their text. Texts
+// in the program's German order (umlauts beside their base letters), without regard to case.
 int CompareValues(const Variant &a, const Variant &b)
 {
     const bool nullA = Var::isNullOrEmpty(a);
@@ -44,7 +47,7 @@ int CompareValues(const Variant &a, const Variant &b)
             b.typeId() == QMetaType::QDate ? b.toDate().startOfDay() : b.toDateTime();
         return da < db ? -1 : (db < da ? 1 : 0);
     }
-    return QString::compare(a.toString(), b.toString(), Qt::CaseInsensitive);
+    return GermanCollation::CompareIgnoringCase(a.toString(), b.toString());
 }
 
 QString KeyOf(const Variant &v)
@@ -394,8 +397,9 @@ Variant CGroupedGrid::RowValue(int level, int row, const QString &fieldName) con
 
 // The order of a slot's values as CompareValues orders them, as one number per row, where that
 // order is the order of numbers: every value that is not null a number of exact kind (integer or
-// money: compared as money, so the key is the money's units) or every one a text (compared
-// without regard to case, so the key is the rank of the text among the slot's distinct texts).
+// money: compared as money, so the key is the money's units) or every one a text (compared in
+// the German order without regard to case, so the key is the rank of the text among the slot's
+// distinct texts).
 // Null values come first. Empty for any other mix: those values are compared one by one.
 std::vector<qint64> CGroupedGrid::OrderKeys(int level, int slot) const
 {
@@ -442,16 +446,24 @@ std::vector<qint64> CGroupedGrid::OrderKeys(int level, int slot) const
                 texts.push_back(&text);
             }
         }
+        // Ranked by their sort keys, and texts of equal keys as CompareValues tells them apart
+        // beyond case.
+        const QCollator &collator = GermanCollation::CollatorIgnoringCase();
+        std::vector<QCollatorSortKey> sortKeys;
+        sortKeys.reserve(texts.size());
+        for (const QString *text : texts)
+            sortKeys.push_back(collator.sortKey(*text));
+        const auto compare = [&](int a, int b) {
+            const int c = sortKeys[size_t(a)].compare(sortKeys[size_t(b)]);
+            return c != 0 ? c : texts[size_t(a)]->compare(*texts[size_t(b)], Qt::CaseInsensitive);
+        };
         std::vector<int> byText(texts.size());
         std::iota(byText.begin(), byText.end(), 0);
-        std::sort(byText.begin(), byText.end(), [&](int a, int b) {
-            return QString::compare(*texts[size_t(a)], *texts[size_t(b)], Qt::CaseInsensitive) < 0;
-        });
+        std::sort(byText.begin(), byText.end(), [&](int a, int b) { return compare(a, b) < 0; });
         std::vector<qint64> rank(texts.size());
         qint64 current = 0;
         for (size_t i = 0; i < byText.size(); ++i) {
-            if (i > 0 && QString::compare(*texts[size_t(byText[i - 1])], *texts[size_t(byText[i])],
-                                          Qt::CaseInsensitive) != 0)
+            if (i > 0 && compare(byText[i - 1], byText[i]) != 0)
                 ++current;
             rank[size_t(byText[i])] = current;
         }

@@ -4,15 +4,47 @@
 
 #include <QCheckBox>
 #include <QDialog>
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
 #include <QScrollArea>
+#include <QStyledItemDelegate>
 #include <QTimer>
 #include <QTreeView>
 #include <QVBoxLayout>
 
 #include <algorithm>
+
+namespace {
+
+// A row is at least as tall as RowHeightFor its font asks.
+class TallRowsDelegate : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        QSize size = QStyledItemDelegate::sizeHint(option, index);
+        size.setHeight(std::max(size.height(), CGroupedGridView::RowHeightFor(option.font)));
+        return size;
+    }
+};
+
+} // namespace
+
+int CGroupedGridView::RowHeightFor(const QFont &font)
+{
+    // The text stands centred in its row at the font's height, and an item is painted clipped to
+    // its row: in many fonts the dots of "Ö" and "Ü" and the accents of capitals reach above the
+    // font's ascent (DejaVu Sans at 9 points by two pixels), so the row gives twice the larger
+    // overhang, above or below, and a pixel each side.
+    const QFontMetrics metrics(font);
+    const QRect letters = metrics.tightBoundingRect(QStringLiteral("ÄÖÜÂÅÉÇgjpqyß|"));
+    const int above = std::max(0, -letters.top() - metrics.ascent());
+    const int below = std::max(0, letters.bottom() + 1 - metrics.descent());
+    return metrics.height() + 2 * (std::max(above, below) + 1);
+}
 
 CGroupedGridView::CGroupedGridView(CGroupedGrid *grid, QWidget *parent)
     : QWidget(parent), m_grid(grid), m_tree(new QTreeView(this)), m_groupBox(new QLabel(this)),
@@ -28,6 +60,7 @@ CGroupedGridView::CGroupedGridView(CGroupedGrid *grid, QWidget *parent)
     m_tree->setModel(grid);
     m_tree->setSelectionMode(QAbstractItemView::ExtendedSelection);
     m_tree->setUniformRowHeights(true);
+    m_tree->setItemDelegate(new TallRowsDelegate(m_tree));
     // A stretched last column would put its right-aligned values far from its heading.
     m_tree->header()->setStretchLastSection(false);
     m_tree->header()->setSectionsMovable(true);

@@ -43,6 +43,9 @@ public:
     bool AddGroupColumn(int level, int column);
     // As wide as its fitted columns, so that its form makes room for them.
     QSize sizeHint() const override;
+    // The height of a row shown in the font: room for every letter of it, umlauts of capitals
+    // included.
+    static int RowHeightFor(const QFont &font);
 
 signals:
     // Before the focus moves to a node (or none).

@@ -22,14 +22,13 @@ public:
     static inline const QString ResourcePrefix = QStringLiteral("mnuVVGRes_");
     static inline const QString FollowUpFormClass = QStringLiteral("TFrmVxBenutzerWVL");
     static inline const QString UserMenuFormClass = QStringLiteral("TFrmVxBenutzerMenue");
-    // The busy window's text of the contract-expiry run, and what it says when stopped (the
-    // contracts whose follow-up it wrote, of all; ExpiryRun::StoredText adds those it found up
-    // to date).
+    // The busy window's text of the contract-expiry run, and the head of what it says when
+    // stopped (ExpiryRun::StoredText adds the contracts whose follow-up it wrote, of all, and
+    // those it found up to date).
     static inline const QString ExpiryRunProgressText =
         QStringLiteral("Wiedervorlage %1 von %2 wird geschrieben ...");
     static inline const QString ExpiryRunStoppedText =
-        QStringLiteral("Die Wiedervorlagen für Vertragsabläufe wurden angehalten: %1 von %2 "
-                       "Verträgen sind geschrieben.");
+        QStringLiteral("Die Wiedervorlagen für Vertragsabläufe wurden angehalten:");
 
     explicit TFrmVxMain(QWidget *parent = nullptr);
     ~TFrmVxMain() override;

@@ -67,6 +67,8 @@ private slots:
     void contractExpiryRunStoppedCountsWhatItWrote();
     void contractExpiryRunAfterALostAnswer_data();
     void contractExpiryRunAfterALostAnswer();
+    void contractExpiryRunTextsFitTheirCounts_data();
+    void contractExpiryRunTextsFitTheirCounts();
     void contractExpiryRunWritesAContractInOneStatement();
     void contractExpiryRunChecksTheDoneDatesOfMovedFollowUps_data() { VxTestDatabases::addRows(); }
     void contractExpiryRunChecksTheDoneDatesOfMovedFollowUps();
@@ -312,9 +314,52 @@ void TestAssetsFormsMenu::contractExpiryRunCountsAndStops()
     QTRY_COMPARE(stopped.texts().size(), 1);
     const int written = followUps(QStringLiteral("VxBenutzerWVLBetTyp = 4"));
     QVERIFY2(written >= 1 && written < Deposits - 1, qPrintable(QString::number(written)));
-    QCOMPARE(stopped.texts(),
-             QStringList{TFrmVxMain::ExpiryRunStoppedText.arg(written).arg(Deposits)});
+    QCOMPARE(stopped.texts(), QStringList{ExpiryRun::StoredText(TFrmVxMain::ExpiryRunStoppedText,
+                                                                {written, written, Deposits})});
     QVERIFY(!visibleBusyWindow());
+}
+
+void TestAssetsFormsMenu::contractExpiryRunTextsFitTheirCounts_data()
+{
+    QTest::addColumn<int>("written");
+    QTest::addColumn<int>("goneThrough");
+    QTest::addColumn<int>("total");
+    QTest::addColumn<QString>("expected"); // after the head
+    QTest::newRow("one of one") << 1 << 1 << 1 << "1 von 1 Vertrag ist geschrieben.";
+    QTest::newRow("none of one") << 0 << 0 << 1 << "0 von 1 Vertrag sind geschrieben.";
+    QTest::newRow("one written, one up to date")
+        << 1 << 2 << 30
+        << "1 von 30 Verträgen ist geschrieben. Bei 1 weiteren Vertrag war die Wiedervorlage "
+           "schon aktuell.";
+    QTest::newRow("many") << 200 << 205 << 250
+                          << "200 von 250 Verträgen sind geschrieben. Bei 5 weiteren Verträgen "
+                             "war die Wiedervorlage schon aktuell.";
+}
+
+// The counts of the run's messages with the words that fit them: "1 von 1 Vertrag ist", "Bei 1
+// weiteren Vertrag", "die Wiedervorlage von 1 weiteren Vertrag … ist".
+void TestAssetsFormsMenu::contractExpiryRunTextsFitTheirCounts()
+{
+    QFETCH(int, written);
+    QFETCH(int, goneThrough);
+    QFETCH(int, total);
+    QFETCH(QString, expected);
+    QCOMPARE(ExpiryRun::StoredText(TFrmVxMain::ExpiryRunStoppedText, {written, goneThrough, total}),
+             TFrmVxMain::ExpiryRunStoppedText + u' ' + expected);
+    QCOMPARE(ExpiryRun::StoredText(ExpiryRun::FailedText, {written, goneThrough, total}),
+             ExpiryRun::FailedText + u' ' + expected);
+    if (written != 1)
+        return;
+    QCOMPARE(ExpiryRun::UnknownText(1),
+             QStringLiteral("Die Verbindung zur Datenbank wurde beim Speichern unterbrochen, und "
+                            "ob die Wiedervorlage von 1 weiteren Vertrag gespeichert ist, lässt "
+                            "sich jetzt nicht feststellen. Ein erneuter Lauf schreibt nur, was "
+                            "fehlt."));
+    QCOMPARE(ExpiryRun::UnknownText(50),
+             QStringLiteral("Die Verbindung zur Datenbank wurde beim Speichern unterbrochen, und "
+                            "ob die Wiedervorlagen von 50 weiteren Verträgen gespeichert sind, "
+                            "lässt sich jetzt nicht feststellen. Ein erneuter Lauf schreibt nur, "
+                            "was fehlt."));
 }
 
 QAction *TestAssetsFormsMenu::openExpiryRun(const QString &dbKind, int deposits)
@@ -392,7 +437,7 @@ void TestAssetsFormsMenu::contractExpiryRunStoppedCountsWhatItWrote()
     stopper.stop();
     static const QRegularExpression told(
         QStringLiteral("^Die Wiedervorlagen für Vertragsabläufe wurden angehalten: 0 von 30 "
-                       "Verträgen sind geschrieben\\. Bei (\\d+) weiteren Verträgen war die "
+                       "Verträgen sind geschrieben\\. Bei (\\d+) weiteren Vertr(?:ag|ägen) war die "
                        "Wiedervorlage schon aktuell\\.$"));
     const QRegularExpressionMatch match = told.match(stopped.text());
     QVERIFY2(match.hasMatch(), qPrintable(stopped.text()));
@@ -459,8 +504,9 @@ void TestAssetsFormsMenu::contractExpiryRunAfterALostAnswer()
         return;
     }
     const QString reason =
-        outcome == u"not stored" ? ExpiryRun::NotStoredText : ExpiryRun::UnknownText.arg(50);
-    QCOMPARE(told, QStringList{ExpiryRun::FailedText.arg(200).arg(Deposits) + u'\n' + reason});
+        outcome == u"not stored" ? ExpiryRun::NotStoredText : ExpiryRun::UnknownText(50);
+    QCOMPARE(told, QStringList{ExpiryRun::StoredText(ExpiryRun::FailedText, {200, 200, Deposits}) +
+                               u'\n' + reason});
     QCOMPARE(followUps(), 200);
 
     // Run again: only the 50 missing follow-ups are written, none twice.

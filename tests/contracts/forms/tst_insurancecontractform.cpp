@@ -3,6 +3,7 @@
 #include "CDbGrid.h"
 #include "CDbLookupComboBox.h"
 #include "ContractsFormsFixture.h"
+#include "PersonListSteps.h"
 #include "TFrmVxMain.h"
 #include "VxApplicationTestMain.h"
 #include "VxFormFixture.h"
@@ -48,6 +49,8 @@ private slots:
 
     void formsFromMenusAndContainer_data();
     void formsFromMenusAndContainer();
+    void personListsInGermanOrder_data();
+    void personListsInGermanOrder();
     void enablingFollowsTheKind_data();
     void enablingFollowsTheKind();
     void postDeletesByTheContractsOwnKind_data() { VxTestDatabases::addRows(); }
@@ -273,6 +276,41 @@ void TestInsuranceContractForm::formsFromMenusAndContainer()
     container->ShowKind(formClass);
     QVERIFY(container->VisibleForm());
     QCOMPARE(container->VisibleForm()->ClassName(), formClass);
+}
+
+void TestInsuranceContractForm::personListsInGermanOrder_data()
+{
+    QTest::addColumn<QString>("dbKind");
+    QTest::addColumn<QString>("menuItem");
+    QTest::addColumn<QString>("list");
+    for (const QString &kind : VxTestDatabases::availableKinds()) {
+        const QByteArray k = kind.toLatin1();
+        QTest::newRow(k + ": Versicherungen, Person") << kind << "mnuPersVersicherung"
+                                                      << "cboPerson";
+        QTest::newRow(k + ": Versicherungen, Berechtigter") << kind << "mnuPersVersicherung"
+                                                            << "cboPersBerechtigt";
+        QTest::newRow(k + ": Freistellungsaufträge, Person") << kind << "mnuPersFreistellung"
+                                                             << "cboPerson";
+    }
+}
+
+// The person lists of "Versicherungen" and "Freistellungsaufträge", opened from the menu, list
+// the persons by their shown name in German order, not in the order they were created; also
+// after the list is read again.
+void TestInsuranceContractForm::personListsInGermanOrder()
+{
+    QFETCH(QString, dbKind);
+    QFETCH(QString, menuItem);
+    QFETCH(QString, list);
+    m_app = std::make_unique<ContractsFormsFixture>(dbKind);
+    QVERIFY(m_app->exec(CreatePersonsOutOfOrder(1)));
+    QPointer<TFrmVxMain> main = VxMainWindow::create();
+    const auto free = qScopeGuard([&main] { delete main.data(); });
+    TFrmBase *form = VxMainWindow::openFromMenu(main, menuItem.toLatin1().constData());
+    QVERIFY(form);
+    CheckDropDownLists(form->findChild<CDbLookupComboBox *>(list),
+                       {"Ärger, Dora", "Böhm, Gerd", "Brandt, Fritz", "de Vries, Emil",
+                        "Özdemir, Clara", "Übel, Bernd", "Zander, Anna"});
 }
 
 void TestInsuranceContractForm::enablingFollowsTheKind_data()

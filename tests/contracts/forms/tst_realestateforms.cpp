@@ -2,10 +2,12 @@
 #include "CDbEdit.h"
 #include "CDbGrid.h"
 #include "CDbLookupComboBox.h"
+#include "PersonListSteps.h"
 #include "TFrmVxMain.h"
 #include "VxApplicationTestMain.h"
 #include "VxDetailRowSteps.h"
 #include "VxFormFixture.h"
+#include "VxMainWindow.h"
 #include "VxModalDriver.h"
 #include "VxSideBarSteps.h"
 #include "assets/AssetsSchema.h"
@@ -197,6 +199,8 @@ private slots:
     void cleanup();
 
     void formsFromMenusAndContainer();
+    void ownerListInGermanOrder_data() { VxTestDatabases::addRows(); }
+    void ownerListInGermanOrder();
     void listedByThePersons_data();
     void listedByThePersons();
     void newObjectGetsAWholeShare_data();
@@ -299,6 +303,25 @@ void TestRealEstateForms::formsFromMenusAndContainer()
     QVERIFY(scenarios);
     QVERIFY(!scenarios->CanPrint());
     QVERIFY(!scenarios->CanExport());
+}
+
+// "Immobilien" opened from the menu lists the persons of "Eigentümer" by their shown name in
+// German order, not in the order they were created (Meier, Schulz and Bauer first, then those
+// created here); also after the list is read again.
+void TestRealEstateForms::ownerListInGermanOrder()
+{
+    QFETCH(QString, dbKind);
+    m_app = std::make_unique<RealEstateFormsFixture>(dbKind);
+    QVERIFY(m_app->exec(CreatePersonsOutOfOrder(101)));
+    QPointer<TFrmVxMain> main = VxMainWindow::create();
+    const auto free = qScopeGuard([&main] { delete main.data(); });
+    auto *form =
+        qobject_cast<TFrmVxPersImmobilie *>(VxMainWindow::openFromMenu(main, "mnuPersImmobilie"));
+    QVERIFY(form);
+    CheckDropDownLists(form->cboEigentuemer,
+                       {"Ärger, Dora", "Bauer, Carl", "Böhm, Gerd", "Brandt, Fritz",
+                        "de Vries, Emil", "Meier, Anna", "Özdemir, Clara", "Schulz, Bernd",
+                        "Übel, Bernd", "Zander, Anna"});
 }
 
 void TestRealEstateForms::listedByThePersons_data()

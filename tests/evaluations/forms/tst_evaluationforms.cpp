@@ -14,6 +14,7 @@
 #include "TFrmVxMain.h"
 #include "VxApplicationTestMain.h"
 #include "VxFormFixture.h"
+#include "VxGroupedGridSteps.h"
 #include "VxMainWindow.h"
 #include "VxModalDriver.h"
 #include "VxScopedEnv.h"
@@ -37,6 +38,7 @@
 #include "print/CPrintRunner.h"
 #include "support/AppFolders.h"
 #include <QBarSeries>
+
 #include <QBarSet>
 #include <QChartView>
 #include <QComboBox>
@@ -51,6 +53,8 @@
 #include <QTest>
 #include <QToolButton>
 #include <QTreeWidget>
+
+#include <algorithm>
 
 namespace {
 
@@ -218,6 +222,7 @@ private slots:
     void adviserList();
     void overviewOfAHousehold_data() { VxTestDatabases::addRows(); }
     void overviewOfAHousehold();
+    void overviewHeaderClickSortsNamesInGermanOrder();
     void overviewCurrencyChanges();
     void overviewLayoutAndOpener();
     void overviewInTheChooser();
@@ -542,6 +547,47 @@ void TestEvaluationForms::overviewOfAHousehold()
     form.Export(sheet);
     const XlsxReader xlsx(sheet);
     QVERIFY2(xlsx.ok(), qPrintable(xlsx.problems().join(QLatin1Char('\n'))));
+}
+
+// "Anlage-/Vertragsübersicht" over a household whose names begin with umlauts and a lower-case
+// letter: a click on the heading "Person" puts them in German order, a second click the other way
+// round, and the rows show the dots of "Ö" and "Ü" whole.
+void TestEvaluationForms::overviewHeaderClickSortsNamesInGermanOrder()
+{
+    OverviewFixture app(VxTestDatabases::SQLite);
+    QStringList sql{"UPDATE VxPerson SET VxPersonName = 'Zander' WHERE VxPersonId = 1",
+                    "UPDATE VxPerson SET VxPersonName = 'Übel' WHERE VxPersonId = 2",
+                    "UPDATE VxPerson SET VxPersonName = 'Özdemir' WHERE VxPersonId = 3"};
+    const QStringList more{"Ärger, Dora", "de Vries, Emil", "Brandt, Fritz", "Böhm, Gerd"};
+    for (int i = 0; i < more.size(); ++i) {
+        const QStringList name = more[i].split(QStringLiteral(", "));
+        sql << QStringLiteral("INSERT INTO VxPerson (VxPersonId, VxPersonName, VxPersonVorname) "
+                              "VALUES (%1, '%2', '%3')")
+                   .arg(4 + i)
+                   .arg(name[0], name[1])
+            << QStringLiteral("INSERT INTO VxPersBez VALUES (%1, %1, 1, 3, 3)").arg(4 + i);
+    }
+    QVERIFY(app.exec(sql));
+    TFrmVxPersAnlagen form;
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    RPersAuswRelations relations;
+    relations.IncludeMate = true;
+    relations.BezTypIds = QVariantList{3};
+    form.Prepare(1, 1, relations);
+    QCOMPARE(VxGroupedGridColumnTexts(*form.Grid(), QStringLiteral("Person")).size(), 7);
+    VxCheckGroupedGridRowsHoldEveryLetter(form.GridView());
+    if (QTest::currentTestFailed())
+        return;
+
+    const QStringList german{"Ärger, Dora",    "Böhm, Gerd",  "Brandt, Fritz", "de Vries, Emil",
+                             "Özdemir, Clara", "Übel, Bernd", "Zander, Anna"};
+    QStringList reversed = german;
+    std::reverse(reversed.begin(), reversed.end());
+    for (const QStringList &expected : {german, reversed}) {
+        VxClickGroupedGridTitle(form.GridView(), QStringLiteral("Person"));
+        QCOMPARE(VxGroupedGridColumnTexts(*form.Grid(), QStringLiteral("Person")), expected);
+    }
 }
 
 void TestEvaluationForms::overviewCurrencyChanges()

@@ -302,9 +302,9 @@ void TestEvaluationGrid::changesReachTheWalk()
     QCOMPARE(walk(grid, *grid.Root()), expected);
 }
 
-// Sorting and grouping by one column of values: nulls first, texts without regard to case (the
-// group shows its first row's text), integers and money by amount, texts and numbers mixed by
-// their text; equal values keep the order of their rows.
+// Sorting and grouping by one column of values: nulls first, texts in German order without
+// regard to case (the group shows its first row's text), integers and money by amount, texts and
+// numbers mixed by their text; equal values keep the order of their rows.
 void TestEvaluationGrid::ordersByValueKind_data()
 {
     QTest::addColumn<QVariantList>("values");
@@ -321,6 +321,20 @@ void TestEvaluationGrid::ordersByValueKind_data()
         << QStringList({"r3", "r2", "r5", "r1", "r4", "r0"})
         << QStringList({"r0", "r1", "r4", "r2", "r5", "r3"})
         << QStringList({"", "-3,00", "2,00", "2,50"});
+    // German order: umlauts beside their base letters, a lower-case initial among the others;
+    // "Straße" beside "Strasse", in a group of its own.
+    QTest::newRow("texts in German order")
+        << QVariantList({QStringLiteral("Zander"), QStringLiteral("Übel"), QStringLiteral("ärger"),
+                         QStringLiteral("Straße"), QStringLiteral("Brandt"), QStringLiteral("Böhm"),
+                         QStringLiteral("strasse"), QStringLiteral("Strasse")})
+        << QStringList({"r2", "r5", "r4", "r6", "r7", "r3", "r1", "r0"})
+        << QStringList({"r0", "r1", "r3", "r6", "r7", "r4", "r5", "r2"})
+        << QStringList({"ärger", "Böhm", "Brandt", "strasse", "Straße", "Übel", "Zander"});
+    QTest::newRow("texts in German order beside a number")
+        << QVariantList(
+               {QStringLiteral("Übel"), 10, QStringLiteral("ärger"), QStringLiteral("Zander")})
+        << QStringList({"r1", "r2", "r0", "r3"}) << QStringList({"r3", "r0", "r2", "r1"})
+        << QStringList({"10,00", "ärger", "Übel", "Zander"});
     QTest::newRow("texts and numbers")
         << QVariantList({QStringLiteral("b"), 10, 9, Var::null()})
         << QStringList({"r3", "r2", "r1", "r0"}) << QStringList({"r0", "r1", "r2", "r3"})

@@ -12,6 +12,7 @@
 #include "VxError.h"
 #include "VxFormFixture.h"
 #include "VxGoldenFile.h"
+#include "VxGroupedGridSteps.h"
 #include "VxModalDriver.h"
 #include "VxOpenpyxl.h"
 #include "VxScopedEnv.h"
@@ -47,6 +48,8 @@
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QSet>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
@@ -54,6 +57,7 @@
 #include <QTreeWidget>
 #include <QUrl>
 
+#include <algorithm>
 #include <optional>
 
 using namespace QueryRunTest;
@@ -214,8 +218,9 @@ public:
     int count(const QString &sql) const { return value(sql).toInt(); }
 
     // Persons 101 to 117, each with a row in the view, their names before those of persons 10
-    // to 12: the query "Ohne Bedingung" then lists twenty persons, and a contact-history run
-    // over them writes in the order of MoreNames and then for "Person 10" to "Person 12".
+    // to 12, whose rows take their names: the query "Ohne Bedingung" then lists twenty persons
+    // by name, and a contact-history run over them writes in the order shown, that of MoreNames
+    // and then for "Person 10" to "Person 12".
     static inline const QStringList MoreNames{
         "Albers, Anna",    "Bauer, Bernd",  "Brandt, Berta", "Dietrich, Dora", "Engel, Emil",
         "Fischer, Frieda", "Graf, Gustav",  "Hahn, Hanna",   "Imhof, Ida",     "Jung, Jakob",
@@ -233,6 +238,9 @@ public:
                                   "(%1, %1, '%2')")
                        .arg(QString::number(101 + i), name.at(0));
         }
+        for (int id : {10, 11, 12})
+            sql << QStringLiteral("UPDATE TstVorgang SET VgName = 'Person %1' WHERE VgPersId = %1")
+                       .arg(id);
         if (!exec(sql))
             qFatal("persons not written");
     }
@@ -328,6 +336,21 @@ void runByButton(VxModalDriver &driver, TFrmVxAbfragen *form, const QString &que
     QTest::mouseClick(form->cmdAbfrageAusf, Qt::LeftButton);
 }
 
+// The session cutter of a MariaDB test, the test's sessions connected through it; none on
+// SQLite.
+struct CutterOnMariaDb
+{
+    explicit CutterOnMariaDb(bool mariaDb)
+    {
+        if (!mariaDb)
+            return;
+        cutter.emplace();
+        cutter->connectTestsHere(env);
+    }
+    std::optional<VxSessionCutter> cutter;
+    VxScopedEnv env;
+};
+
 // The records of a tab-separated file as Python's csv module reads them, as JSON arrays; empty
 // when no Python is found.
 QList<QStringList> pythonCsvRows(const QString &file)
@@ -395,10 +418,14 @@ private slots:
     void contactHistoryOnDiskWhenTold();
     void contactHistoryStopTellsWhatIsWritten_data();
     void contactHistoryStopTellsWhatIsWritten();
+    void contactHistoryWritesInTheOrderShown_data();
+    void contactHistoryWritesInTheOrderShown();
     void unreadableDefinitionIsNeitherEditedNorRun_data() { VxTestDatabases::addRows(); }
     void unreadableDefinitionIsNeitherEditedNorRun();
     void resultListsNamesInGermanOrder_data() { VxTestDatabases::addRows(); }
     void resultListsNamesInGermanOrder();
+    void headerClickSortsNamesInGermanOrder_data() { VxTestDatabases::addRows(); }
+    void headerClickSortsNamesInGermanOrder();
     void patternsIgnoreCaseAndTakeStarsAnywhere_data() { VxTestDatabases::addRows(); }
     void patternsIgnoreCaseAndTakeStarsAnywhere();
     void tooLongPatternRefused_data() { VxTestDatabases::addRows(); }
@@ -433,6 +460,64 @@ private:
         if (!QTest::qWaitForWindowExposed(form))
             qFatal("tree not shown");
         return form;
+    }
+    // "Kontakthistorie" of the result form with the subject typed, the run stopped at the note
+    // of the person: a trigger refuses it ("refused", SQLite), the session ends before its
+    // INSERT ("cut") or its COMMIT goes without an answer and the server stays away
+    // ("unanswered"). The run's message goes to `told`; sessions are let in again afterwards.
+    void runContactHistoryStoppedAt(TFrmVxAbfrageErgebnis *form, const QString &subject,
+                                    const QString &stop, int personId,
+                                    std::optional<VxSessionCutter> &cutter, QStringList &told)
+    {
+        if (stop == QLatin1String("refused")) {
+            QVERIFY(m_app->exec(
+                {QStringLiteral("CREATE TRIGGER TstRefuse BEFORE INSERT ON VxPersNotiz WHEN "
+                                "NEW.VxPersNotizPersId = %1 BEGIN SELECT RAISE(ABORT, "
+                                "'eingebauter Fehler'); END")
+                     .arg(personId)}));
+        } else {
+            QVERIFY(cutter);
+            // Each note's unit raises its person's last contact by the person's key, before
+            // the note's INSERT: that statement marks the note's unit.
+            cutter->onlyAfter(QByteArray("VxPersonId = ") + QByteArray::number(personId) + ' ');
+            if (stop == QLatin1String("cut")) {
+                cutter->cutAt("INSERT INTO VxPersNotiz");
+            } else {
+                cutter->dropAnswerTo("COMMIT");
+                cutter->refuseSessionsAfterCut();
+            }
+        }
+        VxModalDriver driver;
+        answerContactHistory(driver, subject);
+        VxMessageBoxAnswer box(QMessageBox::Ok);
+        QTest::mouseClick(form->cmdKontakthistorie, Qt::LeftButton);
+        QTRY_VERIFY(box.shown());
+        QVERIFY(driver.done());
+        if (cutter) {
+            QCOMPARE(cutter->cuts(), 1);
+            cutter->refuseSessions(false);
+        }
+        told = box.texts();
+    }
+    // The persons ("Name, Vorname") of the notes with the subject in the order written, as
+    // another adviser reads them.
+    QStringList notesWrittenFor(const QString &subject, bool mariaDb) const
+    {
+        QSqlDatabase other =
+            mariaDb ? m_app->testDb().openSecondConnection(QStringLiteral("other")) : m_app->db();
+        QSqlQuery q(other);
+        q.prepare(QStringLiteral("SELECT p.VxPersonName, p.VxPersonVorname FROM VxPersNotiz n "
+                                 "JOIN VxPerson p ON p.VxPersonId = n.VxPersNotizPersId WHERE "
+                                 "n.VxPersNotizBetreff = ? ORDER BY n.VxPersNotizId"));
+        q.addBindValue(subject);
+        if (!q.exec())
+            return {QStringLiteral("not read: ") + q.lastError().text()};
+        QStringList written;
+        while (q.next())
+            written << (q.value(1).toString().isEmpty()
+                            ? q.value(0).toString()
+                            : q.value(0).toString() + QStringLiteral(", ") + q.value(1).toString());
+        return written;
     }
     // The result form the last run opened, as the tree knows it.
     TFrmVxAbfrageErgebnis *runResult() const
@@ -1387,13 +1472,14 @@ void TestQueryRunForms::contactHistoryRunsOneAfterAnother()
     QCOMPARE(told, QStringList{TFrmVxAbfrageErgebnis::NotesWrittenText(3)});
     QCOMPARE(stored("Erste Runde"), 3);
 
+    // The result shows persons 12, 11 and 10 (the names of their rows), the run writes so.
     QVERIFY(VxExecAll(other, {"CREATE TRIGGER TstRefuse BEFORE INSERT ON VxPersNotiz FOR EACH ROW "
-                              "BEGIN IF NEW.VxPersNotizPersId = 12 THEN SIGNAL SQLSTATE '45000' "
+                              "BEGIN IF NEW.VxPersNotizPersId = 10 THEN SIGNAL SQLSTATE '45000' "
                               "SET MESSAGE_TEXT = 'eingebauter Fehler'; END IF; END"}));
     run(QStringLiteral("Zweite Runde"));
     QVERIFY2(told.size() == 1 &&
                  told.first().startsWith(TFrmVxAbfrageErgebnis::NotesStoppedText(
-                                             {2, 3, "Person 11", "Person 12", false, {}})
+                                             {2, 3, "Person 11", "Person 10", false, {}})
                                              .section(u'\n', 0, 0)),
              qPrintable(told.join(QStringLiteral("\n---\n"))));
     QCOMPARE(stored("Zweite Runde"), 2);
@@ -1448,10 +1534,11 @@ void TestQueryRunForms::contactHistoryOnDiskWhenTold()
         QSqlDatabase::removeDatabase(QStringLiteral("tst_kopie"));
         return count;
     };
+    // The result shows persons 12, 11 and 10 (the names of their rows), the run writes so.
     if (refused)
         QVERIFY(m_app->exec({QStringLiteral(
             "CREATE TRIGGER TstRefuse BEFORE INSERT ON VxPersNotiz WHEN NEW.VxPersNotizPersId = "
-            "12 BEGIN SELECT RAISE(ABORT, 'eingebauter Fehler'); END")}));
+            "10 BEGIN SELECT RAISE(ABORT, 'eingebauter Fehler'); END")}));
     TFrmVxAbfrageErgebnis *form = openResult(1);
     form->show();
     QVERIFY(QTest::qWaitForWindowExposed(form));
@@ -1474,7 +1561,7 @@ void TestQueryRunForms::contactHistoryOnDiskWhenTold()
     QCOMPARE(told.texts().size(), 1);
     const QString text = told.texts().constFirst();
     QVERIFY2(text.startsWith(refused ? TFrmVxAbfrageErgebnis::NotesStoppedText(
-                                           {stored, 3, "Person 11", "Person 12", false, {}})
+                                           {stored, 3, "Person 11", "Person 10", false, {}})
                                            .section(u'\n', 0, 0)
                                      : TFrmVxAbfrageErgebnis::NotesWrittenText(stored)),
              qPrintable(text));
@@ -1504,11 +1591,10 @@ void TestQueryRunForms::contactHistoryStopTellsWhatIsWritten_data()
                again;
     QTest::newRow("SQLite: the first refused")
         << VxTestDatabases::SQLite << "refused" << 1 << 0
-        << QStringLiteral("Von 20 Einträgen der Kontakthistorie wurde keiner erzeugt. Der "
-                          "Eintrag für „Albers, Anna“ wurde nicht erzeugt, und für die übrigen "
-                          "19 Personen wurde keiner erzeugt.\nTechnischer Grund: eingebauter "
-                          "Fehler\nEin erneuter Lauf über „Kontakthistorie“ erzeugt den Eintrag "
-                          "für jede Person des Ergebnisses.");
+        << QStringLiteral("Von 20 Einträgen der Kontakthistorie wurde keiner erzeugt.\n"
+                          "Technischer Grund: eingebauter Fehler\nEin erneuter Lauf über "
+                          "„Kontakthistorie“ erzeugt den Eintrag für jede Person des "
+                          "Ergebnisses.");
     QTest::newRow("SQLite: the last refused")
         << VxTestDatabases::SQLite << "refused" << 20 << 19
         << QStringLiteral("Von 20 Einträgen der Kontakthistorie wurden 19 erzeugt, zuletzt der "
@@ -1554,12 +1640,7 @@ void TestQueryRunForms::contactHistoryStopTellsWhatIsWritten()
     const bool mariaDb = dbKind == VxTestDatabases::MariaDB;
     if (mariaDb && !VxTestDatabases::mariaDbAvailable())
         QSKIP("needs MariaDB");
-    std::optional<VxSessionCutter> cutter;
-    VxScopedEnv env;
-    if (mariaDb) {
-        cutter.emplace();
-        cutter->connectTestsHere(env);
-    }
+    CutterOnMariaDb cut(mariaDb);
     const auto closeFirst = qScopeGuard([this] { cleanup(); });
     m_app = std::make_unique<RunFormsFixture>(dbKind);
     m_app->addMorePersons();
@@ -1572,52 +1653,110 @@ void TestQueryRunForms::contactHistoryStopTellsWhatIsWritten()
           << "Person 11"
           << "Person 12";
     ids << 10 << 11 << 12;
-    const auto idAt = [&ids](int note) { return ids.value(note - 1); };
-    if (stop == QLatin1String("refused"))
-        QVERIFY(m_app->exec(
-            {QStringLiteral("CREATE TRIGGER TstRefuse BEFORE INSERT ON VxPersNotiz WHEN "
-                            "NEW.VxPersNotizPersId = %1 BEGIN SELECT RAISE(ABORT, 'eingebauter "
-                            "Fehler'); END")
-                 .arg(idAt(at))}));
     TFrmVxAbfrageErgebnis *form = openResult(3);
     form->show();
     QVERIFY(QTest::qWaitForWindowExposed(form));
-    // Each note's unit raises its person's last contact by the person's key, before the note's
-    // INSERT: that statement marks the note's unit.
-    const QByteArray raise = QByteArray("VxPersonId = ") + QByteArray::number(idAt(at)) + ' ';
-    if (stop == QLatin1String("cut")) {
-        cutter->onlyAfter(raise);
-        cutter->cutAt("INSERT INTO VxPersNotiz");
-    } else if (stop == QLatin1String("unanswered")) {
-        cutter->onlyAfter(raise);
-        cutter->dropAnswerTo("COMMIT");
-        cutter->refuseSessionsAfterCut();
-    }
-    VxModalDriver driver;
-    answerContactHistory(driver, QStringLiteral("Rundbrief 2"));
-    VxMessageBoxAnswer told(QMessageBox::Ok);
-    QTest::mouseClick(form->cmdKontakthistorie, Qt::LeftButton);
-    QTRY_VERIFY(told.shown());
-    QVERIFY(driver.done());
-    if (cutter) {
-        QCOMPARE(cutter->cuts(), 1);
-        cutter->refuseSessions(false);
-    }
-    QCOMPARE(told.texts(), QStringList{expected});
+    QStringList told;
+    runContactHistoryStoppedAt(form, QStringLiteral("Rundbrief 2"), stop, ids.value(at - 1),
+                               cut.cutter, told);
+    if (QTest::currentTestFailed())
+        return;
+    QCOMPARE(told, QStringList{expected});
+    QCOMPARE(notesWrittenFor(QStringLiteral("Rundbrief 2"), mariaDb), order.mid(0, stored));
+}
 
-    QSqlDatabase other =
-        mariaDb ? m_app->testDb().openSecondConnection(QStringLiteral("other")) : m_app->db();
-    QSqlQuery q(other);
-    QVERIFY(q.exec(QStringLiteral("SELECT p.VxPersonName, p.VxPersonVorname FROM VxPersNotiz n "
-                                  "JOIN VxPerson p ON p.VxPersonId = n.VxPersNotizPersId WHERE "
-                                  "n.VxPersNotizBetreff = 'Rundbrief 2' ORDER BY "
-                                  "n.VxPersNotizId")));
-    QStringList written;
-    while (q.next())
-        written << (q.value(1).toString().isEmpty()
-                        ? q.value(0).toString()
-                        : q.value(0).toString() + QStringLiteral(", ") + q.value(1).toString());
-    QCOMPARE(written, order.mid(0, stored));
+void TestQueryRunForms::contactHistoryWritesInTheOrderShown_data()
+{
+    QTest::addColumn<QString>("dbKind");
+    QTest::addColumn<QString>("stop");   // "refused", "cut"
+    QTest::addColumn<int>("onlyPerson"); // the result's only person; 0: twenty persons
+    QTest::addColumn<int>("at");         // the note the run stops at, counted from 1
+    QTest::addColumn<QString>("expected");
+    const QString again = QStringLiteral(
+        "\nEin erneuter Lauf über „Kontakthistorie“ erzeugt den Eintrag für jede Person des "
+        "Ergebnisses noch einmal, auch für die, die ihn schon haben.");
+    // Shown by "PersonId" downwards: 117 ("Otto, Olga") to 101, then "Person 12" to "Person 10".
+    QTest::newRow("SQLite: the twelfth shown refused")
+        << VxTestDatabases::SQLite << "refused" << 0 << 12
+        << QStringLiteral("Von 20 Einträgen der Kontakthistorie wurden 11 erzeugt, zuletzt der "
+                          "für „Graf, Gustav“. Der Eintrag für „Fischer, Frieda“ wurde nicht "
+                          "erzeugt, und für die übrigen 8 Personen wurde keiner erzeugt.\n"
+                          "Technischer Grund: eingebauter Fehler") +
+               again;
+    QTest::newRow("SQLite: the last but one shown refused")
+        << VxTestDatabases::SQLite << "refused" << 0 << 19
+        << QStringLiteral("Von 20 Einträgen der Kontakthistorie wurden 18 erzeugt, zuletzt der "
+                          "für „Person 12“. Der Eintrag für „Person 11“ wurde nicht erzeugt, und "
+                          "für die übrige Person wurde keiner erzeugt.\nTechnischer Grund: "
+                          "eingebauter Fehler") +
+               again;
+    QTest::newRow("SQLite: the only person refused")
+        << VxTestDatabases::SQLite << "refused" << 117 << 1
+        << QStringLiteral("Von 1 Eintrag der Kontakthistorie wurde keiner erzeugt.\nTechnischer "
+                          "Grund: eingebauter Fehler\nEin erneuter Lauf über „Kontakthistorie“ "
+                          "erzeugt den Eintrag für jede Person des Ergebnisses.");
+    QTest::newRow("MariaDB: cut before the twelfth shown")
+        << VxTestDatabases::MariaDB << "cut" << 0 << 12
+        << QStringLiteral("Von 20 Einträgen der Kontakthistorie wurden 11 erzeugt, zuletzt der "
+                          "für „Graf, Gustav“. Der Eintrag für „Fischer, Frieda“ wurde nicht "
+                          "erzeugt, und für die übrigen 8 Personen wurde keiner erzeugt.\n"
+                          "Technischer Grund: Die Verbindung zur Datenbank wurde "
+                          "unterbrochen.") +
+               again;
+}
+
+// "Kontakthistorie" over a result the adviser has put in order by another column than the
+// name (two clicks on "PersonId": downwards) writes the notes in the order shown, so that the
+// message of a run that stops names the last person written where the adviser, reading down
+// the result, finds every person before it written and none after it. Counts of one read "1
+// Eintrag", "die übrige Person".
+void TestQueryRunForms::contactHistoryWritesInTheOrderShown()
+{
+    QFETCH(QString, dbKind);
+    QFETCH(QString, stop);
+    QFETCH(int, onlyPerson);
+    QFETCH(int, at);
+    QFETCH(QString, expected);
+    const bool mariaDb = dbKind == VxTestDatabases::MariaDB;
+    if (mariaDb && !VxTestDatabases::mariaDbAvailable())
+        QSKIP("needs MariaDB");
+    CutterOnMariaDb cut(mariaDb);
+    const auto closeFirst = qScopeGuard([this] { cleanup(); });
+    m_app = std::make_unique<RunFormsFixture>(dbKind);
+    m_app->addMorePersons();
+    if (onlyPerson)
+        QVERIFY(m_app->exec(
+            {QStringLiteral("DELETE FROM TstVorgang WHERE VgPersId <> %1").arg(onlyPerson)}));
+    QHash<int, QString> names;
+    for (int i = 0; i < RunFormsFixture::MoreNames.size(); ++i)
+        names.insert(101 + i, RunFormsFixture::MoreNames.at(i));
+    for (int id : {10, 11, 12})
+        names.insert(id, QStringLiteral("Person %1").arg(id));
+
+    TFrmVxAbfrageErgebnis *form = openResult(3);
+    form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(form));
+    auto *view = form->findChild<CGroupedGridView *>();
+    QVERIFY(view);
+    VxClickGroupedGridTitle(view, QStringLiteral("PersonId"));
+    VxClickGroupedGridTitle(view, QStringLiteral("PersonId"));
+    // The persons as shown, each at its first row.
+    QStringList shown;
+    QList<int> ids;
+    for (const QString &text : VxGroupedGridColumnTexts(*form->Grid(), QStringLiteral("PersonId")))
+        if (!ids.contains(text.toInt())) {
+            ids << text.toInt();
+            shown << names.value(text.toInt());
+        }
+    QCOMPARE(ids.size(), onlyPerson ? 1 : 20);
+    QVERIFY(std::is_sorted(ids.rbegin(), ids.rend()));
+    QStringList told;
+    runContactHistoryStoppedAt(form, QStringLiteral("Rundbrief 3"), stop, ids.value(at - 1),
+                               cut.cutter, told);
+    if (QTest::currentTestFailed())
+        return;
+    QCOMPARE(told, QStringList{expected});
+    QCOMPARE(notesWrittenFor(QStringLiteral("Rundbrief 3"), mariaDb), shown.mid(0, at - 1));
 }
 
 void TestQueryRunForms::unreadableDefinitionIsNeitherEditedNorRun()
@@ -1692,6 +1831,72 @@ void TestQueryRunForms::resultListsNamesInGermanOrder()
         programOrder << sorted->FieldByName(QStringLiteral("Name")).AsString() + u'/' +
                             sorted->FieldByName(QStringLiteral("PersonId")).AsString();
     QCOMPARE(shown, programOrder);
+}
+
+// A click on the heading "Name" of a shown result sorts its rows as a German reader does:
+// umlauts beside their base letters, a name in lower case among the others; a second click the
+// other way round. "Drucken", "Text" and "Tabelle" take the rows in the order shown, and the
+// rows show the dots of "Ö" and "Ü" whole.
+void TestQueryRunForms::headerClickSortsNamesInGermanOrder()
+{
+    QFETCH(QString, dbKind);
+    TFrmVxAbfragen *form =
+        showTreeWith(dbKind, 5, QStringLiteral("Nur Namen"), QueryXml({NameAttr, PersonAttr}, {}));
+    const QStringList names{"Zander", "Übel",    "Özdemir", "Oster", "de Vries", "Schulz",
+                            "Brandt", "Schäfer", "Böhm",    "Ärger", "Ahrens"};
+    QStringList rows{QStringLiteral("DELETE FROM TstVorgang")};
+    for (int i = 0; i < names.size(); ++i)
+        rows << QStringLiteral("INSERT INTO TstVorgang (VgId, VgPersId, VgName) VALUES "
+                               "(%1, 12, '%2')")
+                    .arg(i + 1)
+                    .arg(names[i]);
+    QVERIFY(m_app->exec(rows));
+    VxModalDriver driver;
+    runByButton(driver, form, QStringLiteral("Nur Namen"));
+    QTRY_VERIFY(runResult());
+    QVERIFY(driver.done());
+    TFrmVxAbfrageErgebnis *result = runResult();
+    QVERIFY(QTest::qWaitForWindowExposed(result));
+    auto *view = result->findChild<CGroupedGridView *>();
+    QVERIFY(view);
+    VxCheckGroupedGridRowsHoldEveryLetter(view);
+    if (QTest::currentTestFailed())
+        return;
+
+    const QStringList german{"Ahrens",  "Ärger",   "Böhm",   "Brandt", "de Vries", "Oster",
+                             "Özdemir", "Schäfer", "Schulz", "Übel",   "Zander"};
+    QStringList reversed = german;
+    std::reverse(reversed.begin(), reversed.end());
+    QTemporaryDir dir;
+    for (const QStringList &expected : {german, reversed}) {
+        VxClickGroupedGridTitle(view, QStringLiteral("Name"));
+        QCOMPARE(VxGroupedGridColumnTexts(*result->Grid(), QStringLiteral("Name")), expected);
+        // "Drucken": the first value of each printed row.
+        QString xml;
+        result->GetPrintXml(xml);
+        QDomDocument doc;
+        QVERIFY(doc.setContent(xml));
+        QStringList printed;
+        const QDomNodeList data = doc.elementsByTagName(QStringLiteral("DATEN"));
+        for (int i = 0; i < data.size(); ++i)
+            printed << data.item(i).firstChildElement("WERT").firstChildElement("INHALT").text();
+        QCOMPARE(printed, expected);
+        // "Text": a line per row after the captions.
+        QStringList text;
+        for (const QString &line : result->TextExport().split(QStringLiteral("\r\n")).mid(1))
+            if (!line.isEmpty())
+                text << line.section(u'\t', 0, 0);
+        QCOMPARE(text, expected);
+        // "Tabelle": the first column below its caption.
+        const QString sheet = dir.filePath(QStringLiteral("ergebnis.xlsx"));
+        result->Export(sheet);
+        const XlsxReader xlsx(sheet);
+        QVERIFY2(xlsx.ok(), qPrintable(xlsx.problems().join(u'\n')));
+        QStringList cells;
+        for (int r = 2; r < 2 + names.size(); ++r)
+            cells << xlsx.cell(QStringLiteral("A%1").arg(r)).text;
+        QCOMPARE(cells, expected);
+    }
 }
 
 void TestQueryRunForms::patternsIgnoreCaseAndTakeStarsAnywhere()
