@@ -48,6 +48,9 @@ inline QString signature(const QString &kind, const QList<CDbSchema> &schemas)
         RegisterDriverInfoClasses();
     CSqlConnection connection;
     QStringList parts{kind};
+    // A test may connect its fixtures to a server of its own (VxOwnMariaDbServer).
+    if (kind == VxTestDatabases::MariaDB)
+        parts << VxTestDb::mariaDbSocket();
     for (const QString &driverName : {QStringLiteral("MySQL"), QStringLiteral("SQLite")}) {
         const std::unique_ptr<CDriverInfo> driver = CreateDriverInfo(&connection, driverName);
         for (const CDbSchema &schema : schemas)
@@ -65,19 +68,33 @@ inline QString signature(const QString &kind, const QList<CDbSchema> &schemas)
     return parts.join(u'\n');
 }
 
+struct Template
+{
+    std::unique_ptr<VxTestDb> db;
+    QString socket; // MariaDB: the server's socket
+};
+
 // The database the schemas were installed in, as the application manager installs them on a
-// new database (the framework's tables first); made at the first call for them. Its connection
-// is closed; it is dropped when the program ends.
+// new database (the framework's tables first); made at the first call for them on the server
+// the fixtures use. Its connection is closed; it is dropped when the program ends, unless its
+// server has ended before (a test's own server, whose folder went with it).
 inline const VxTestDb &installed(const QString &kind, const QList<CDbSchema> &schemas)
 {
-    static std::map<QString, std::unique_ptr<VxTestDb>> templates;
+    static std::map<QString, Template> templates;
     static const bool dropAtExit = [] {
-        qAddPostRoutine([] { templates.clear(); });
+        qAddPostRoutine([] {
+            for (auto &entry : templates) {
+                Template &made = entry.second;
+                if (made.db && made.db->isMariaDb() && !QFileInfo::exists(made.socket))
+                    (void)made.db.release(); // nothing left to drop it from
+            }
+            templates.clear();
+        });
         return true;
     }();
     Q_UNUSED(dropAtExit);
-    std::unique_ptr<VxTestDb> &made = templates[signature(kind, schemas)];
-    if (!made) {
+    Template &made = templates[signature(kind, schemas)];
+    if (!made.db) {
         auto db = std::make_unique<VxTestDb>(kind);
         {
             VxTestConnection connection(*db);
@@ -89,9 +106,10 @@ inline const VxTestDb &installed(const QString &kind, const QList<CDbSchema> &sc
             }
         }
         db->db().close();
-        made = std::move(db);
+        made.socket = VxTestDb::mariaDbSocket();
+        made.db = std::move(db);
     }
-    return *made;
+    return *made.db;
 }
 
 } // namespace VxSchemaTemplates
