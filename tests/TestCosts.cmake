@@ -5,38 +5,34 @@
 # of a test file (vx_check_test_costs; not a German run, "<test>_de"); a test that grows past half
 # a minute or so belongs here.
 set(VX_TEST_COSTS
+    tst_startup 135
     tst_cnumbercounter 95
-    tst_followupsaves 85
+    tst_assetcontractsaves 90
+    tst_workspacewindows 85
+    tst_formlayout 80
     tst_sessionfaultforms 75
-    tst_assetcontractsaves 70
-    tst_personsaveoutcome 70
-    tst_followuplists 70
-    tst_formlayout 65
-    tst_startup 65
-    tst_clogin 60
-    tst_workspacewindows 60
-    tst_depositcommandsafterreread 60
-    tst_insurancecontractform 55
-    tst_realestateforms 55
-    tst_personevaluationforms 55
-    tst_queryrunforms 55
-    tst_foldergeneration 55
-    tst_assetcontracttransactions 55
-    tst_keptfilepaths 50
-    tst_assetcontractgeneration 50
-    tst_estassessmentform 50
-    tst_tfrmvxperson_links 50
-    tst_assetlistsafteroutage 45
-    tst_transactionrowsentered 45
-    tst_transactionbalances 45
+    tst_personevaluationforms 75
+    tst_insurancecontractform 70
+    tst_realestateforms 70
+    tst_depositcommandsafterreread 70
+    tst_followupsaves 65
+    tst_tfrmvxperskredit 60
+    tst_pensiongapform 60
+    tst_personwindowafteroutage 55
+    tst_estassessmentform 55
+    tst_followuplists 50
+    tst_queryrunforms 50
+    tst_personsaveoutcome 50
+    tst_clogin 50
+    tst_assetcontractoutages 50
+    tst_formsafterfailedread 50
+    tst_assetcontracttransactions 45
     tst_sessionwaits 45
-    tst_formsafterfailedread 45
-    tst_fundholdingform 45
-    tst_assetcompositionform 45
-    tst_buildingsocietyforms 40
+    tst_tfrmvxperson_keyboard 40
+    tst_transactionbalances 40
+    tst_transactionrowsentered 40
+    tst_evaluationforms 40
     tst_upgradewaits 35
-    tst_tfrmbsuser 35
-    tst_tfrmvxpersnotizen 35
-    tst_personwindowafteroutage 35
-    tst_personsformsmenu 35
+    tst_depositforms 35
+    tst_fundholdingform 35
 )
