@@ -22,6 +22,7 @@ else
     done
 fi
 
+vx_server_on_disk=1
 . "$root/scripts/test-server.sh"
 log=$run/bench.log
 export QT_QPA_PLATFORM=offscreen LC_ALL=C.UTF-8

@@ -1,7 +1,16 @@
 # Sourced by test.sh and bench.sh (with $root set): starts a private MariaDB server for this run
 # in a folder of its own ($run), points the database tests at it and stops it when the script
 # ends. A server that does not start ends the run with its error log.
-run=$(mktemp -d /tmp/vx-run.XXXXXX)
+# The folder lies in memory where the computer has a memory file system with room to spare: the
+# tests create and drop a database for nearly every case, and on a disk each table's files wait
+# for it (on a busy disk such a test program took nearly twice as long). bench.sh keeps the
+# server's data on the disk, as an office's server has it (vx_server_on_disk=1).
+vx_server_parent=/tmp
+if [[ -z ${vx_server_on_disk:-} && -d /dev/shm && -w /dev/shm ]] &&
+    (($(df -Pk /dev/shm | awk 'NR == 2 { print $4 }') >= 2 * 1024 * 1024)); then
+    vx_server_parent=/dev/shm
+fi
+run=$(mktemp -d "$vx_server_parent/vx-run.XXXXXX")
 vx_stop_test_server() {
     "$root/scripts/mariadb-test-server.sh" stop "$run/db"
     rm -rf "$run"

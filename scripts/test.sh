@@ -20,7 +20,11 @@ cd "$build"
 # Screenshot programs only render windows for people to look at; they decide nothing.
 # Most tests spend their time waiting (for the servers, for timers, for the print formatter):
 # one test per core kept six cores a quarter busy. A machine with fewer than six cores runs six
-# at a time (on two cores the tests took 938 s instead of 1,435 s).
+# at a time (on two cores the tests took 938 s instead of 1,435 s). A fresh clone with an empty
+# compiler cache, pinned to two cores of a busy machine (load 21-35, median 26): build 1,237 s,
+# tests 697 s, the longest program 134 s of its 300 s. Before each test program installed its
+# schemas once and the server's data lay in memory, the tests alone took 1,570 s so pinned (load
+# 14-44, median 26), and one program ran out of its 300 s.
 jobs=$(nproc)
 if [ "$jobs" -lt 6 ]; then
     jobs=6

@@ -17,6 +17,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QStorageInfo>
 #include <QTemporaryDir>
 
 #include <memory>
@@ -78,6 +79,18 @@ private:
                script.exitCode() == 0;
     }
 
-    QTemporaryDir m_dir{QDir::tempPath() + QStringLiteral("/vx-server.XXXXXX")};
+    // In memory where the computer has a memory file system with room to spare, as the server
+    // all tests share (scripts/test-server.sh): its start and the tests' databases wait for no
+    // disk.
+    static QString parentFolder()
+    {
+        const QStorageInfo memory(QStringLiteral("/dev/shm"));
+        if (memory.isValid() && memory.isReady() && !memory.isReadOnly() &&
+            memory.fileSystemType() == "tmpfs" && memory.bytesAvailable() >= 1024LL * 1024 * 1024)
+            return memory.rootPath();
+        return QDir::tempPath();
+    }
+
+    QTemporaryDir m_dir{parentFolder() + QStringLiteral("/vx-server.XXXXXX")};
     bool m_running = false;
 };

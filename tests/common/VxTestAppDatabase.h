@@ -8,15 +8,24 @@
 //   auto t = CDbTable::CreateForTable("TstKunde"); ...
 //
 // Destroy every table object before the fixture: they hold statements on its connection.
+//
+// The tables are created once per test program for each set of schemas, in a template
+// database, and copied into each test's database before the program connects: it finds them
+// installed, as at every start after the first. A test's database is still its own.
 
 #include "CSqlConnection.h"
 #include "VxScopedEnv.h"
 #include "VxSqlTestHelpers.h"
+#include "VxTestConnection.h"
 #include "VxTestDatabases.h"
 #include "app/CAppManager.h"
 #include "sql/CDbSchema.h"
+#include "sql/CDriverInfo.h"
+#include "sql/CSchemaInstaller.h"
+#include "sql/CoreSchema.h"
 #include "support/TextScrambler.h"
 
+#include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
@@ -26,7 +35,84 @@
 #include <QTemporaryDir>
 #include <QThread>
 
+#include <map>
 #include <memory>
+
+namespace VxSchemaTemplates {
+
+// Everything that decides what installing the schemas creates: their statements in both
+// dialects and their seed rows. Schemas of one name and version may differ between tests.
+inline QString signature(const QString &kind, const QList<CDbSchema> &schemas)
+{
+    if (DriverInfoClassDefs().isEmpty())
+        RegisterDriverInfoClasses();
+    CSqlConnection connection;
+    QStringList parts{kind};
+    // A test may connect its fixtures to a server of its own (VxOwnMariaDbServer).
+    if (kind == VxTestDatabases::MariaDB)
+        parts << VxTestDb::mariaDbSocket();
+    for (const QString &driverName : {QStringLiteral("MySQL"), QStringLiteral("SQLite")}) {
+        const std::unique_ptr<CDriverInfo> driver = CreateDriverInfo(&connection, driverName);
+        for (const CDbSchema &schema : schemas)
+            parts << schema.Module() + u' ' + QString::number(schema.Version())
+                  << schema.CreateStatements(*driver);
+    }
+    for (const CDbSchema &schema : schemas) {
+        for (const CDbSeedRow &row : schema.SeedRows()) {
+            parts << row.table << row.columns.join(u',') << row.key.join(u',')
+                  << QString::number(int(row.binaryKey));
+            for (const Variant &value : row.values)
+                parts << QString::fromLatin1(value.typeName()) + u':' + value.toString();
+        }
+    }
+    return parts.join(u'\n');
+}
+
+struct Template
+{
+    std::unique_ptr<VxTestDb> db;
+    QString socket; // MariaDB: the server's socket
+};
+
+// The database the schemas were installed in, as the application manager installs them on a
+// new database (the framework's tables first); made at the first call for them on the server
+// the fixtures use. Its connection is closed; it is dropped when the program ends, unless its
+// server has ended before (a test's own server, whose folder went with it).
+inline const VxTestDb &installed(const QString &kind, const QList<CDbSchema> &schemas)
+{
+    static std::map<QString, Template> templates;
+    static const bool dropAtExit = [] {
+        qAddPostRoutine([] {
+            for (auto &entry : templates) {
+                Template &made = entry.second;
+                if (made.db && made.db->isMariaDb() && !QFileInfo::exists(made.socket))
+                    (void)made.db.release(); // nothing left to drop it from
+            }
+            templates.clear();
+        });
+        return true;
+    }();
+    Q_UNUSED(dropAtExit);
+    Template &made = templates[signature(kind, schemas)];
+    if (!made.db) {
+        auto db = std::make_unique<VxTestDb>(kind);
+        {
+            VxTestConnection connection(*db);
+            CSchemaInstaller installer(connection.connection(), connection.driver());
+            installer.Install(CoreDbSchema());
+            for (const CDbSchema &schema : schemas) {
+                if (schema.Module() != CoreSchema::Module)
+                    installer.Install(schema);
+            }
+        }
+        db->db().close();
+        made.socket = VxTestDb::mariaDbSocket();
+        made.db = std::move(db);
+    }
+    return *made.db;
+}
+
+} // namespace VxSchemaTemplates
 
 class VxTestAppDatabase
 {
@@ -45,6 +131,7 @@ public:
         ClearDbSchemas();
         for (const CDbSchema &schema : schemas)
             RegisterDbSchema(schema);
+        m_db.copyFrom(VxSchemaTemplates::installed(kind, schemas));
 
         QStringList config{QStringLiteral("[DB]"), QStringLiteral("NAME=Test")};
         if (m_db.isMariaDb()) {

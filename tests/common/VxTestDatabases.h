@@ -7,6 +7,7 @@
 //   void T::roundTrip() { QFETCH(QString, dbKind); VxTestDb db(dbKind); QSqlQuery q(db.db()); ... }
 
 #include <QDir>
+#include <QFile>
 #include <QRandomGenerator>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -118,6 +119,61 @@ public:
             return db;
         }
         return openMariaDb(name, m_databaseName);
+    }
+
+    // Makes this fresh database a copy of `source` (of the same kind, its connections closed):
+    // its tables with their rows, keys and counters, its indexes and its views. Cheaper than
+    // creating the same tables again: on MariaDB every table created costs its own files.
+    void copyFrom(const VxTestDb &source)
+    {
+        QSqlDatabase target = db();
+        if (m_kind == VxTestDatabases::SQLite) {
+            // The source was closed last, so that its file holds everything (no WAL left).
+            target.close();
+            QFile::remove(m_databaseName);
+            if (!QFile::copy(source.m_databaseName, m_databaseName) || !target.open())
+                qFatal("SQLite: %s not copied", qPrintable(source.m_databaseName));
+            QSqlQuery(target).exec(QStringLiteral("PRAGMA foreign_keys = ON"));
+            return;
+        }
+        const auto run = [&](const QString &sql) {
+            QSqlQuery q(target);
+            if (!q.exec(sql))
+                qFatal("MariaDB: %s: %s", qPrintable(sql), qPrintable(q.lastError().text()));
+            return q;
+        };
+        const QString from = u'`' + source.m_databaseName + u'`';
+        QStringList tables;
+        QStringList views;
+        for (QSqlQuery q = run(QStringLiteral("SELECT TABLE_NAME, TABLE_TYPE FROM "
+                                              "information_schema.TABLES WHERE TABLE_SCHEMA = '%1'")
+                                   .arg(source.m_databaseName));
+             q.next();)
+            (q.value(1).toString() == u"VIEW" ? views : tables) << q.value(0).toString();
+        // Tables in any order: their foreign keys are checked against rows copied later.
+        run(QStringLiteral("SET SESSION foreign_key_checks = 0"));
+        for (const QString &table : std::as_const(tables)) {
+            QSqlQuery create = run(QStringLiteral("SHOW CREATE TABLE %1.`%2`").arg(from, table));
+            create.next();
+            run(create.value(1).toString());
+            run(QStringLiteral("INSERT INTO `%2` SELECT * FROM %1.`%2`").arg(from, table));
+        }
+        run(QStringLiteral("SET SESSION foreign_key_checks = 1"));
+        // The server keeps a view's text with the names of its database: read here from this
+        // one. A view that reads a view not made yet is made in a later round.
+        while (!views.isEmpty()) {
+            QStringList later;
+            for (const QString &view : std::as_const(views)) {
+                QSqlQuery create = run(QStringLiteral("SHOW CREATE VIEW %1.`%2`").arg(from, view));
+                create.next();
+                const QString sql = create.value(1).toString().replace(from + u'.', QString());
+                if (!QSqlQuery(target).exec(sql))
+                    later << view;
+            }
+            if (later.size() == views.size())
+                qFatal("MariaDB: views %s not copied", qPrintable(later.join(u' ')));
+            views = later;
+        }
     }
 
     static QString mariaDbSocket() { return qEnvironmentVariable("VX_TEST_MYSQL_SOCKET"); }
