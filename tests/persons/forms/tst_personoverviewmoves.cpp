@@ -1,5 +1,5 @@
-#include "CDbGrid.h"
 #include "CDbEdit.h"
+#include "CDbGrid.h"
 #include "PersonFormFixture.h"
 #include "TFrmVxMain.h"
 #include "VxApplicationTestMain.h"
@@ -41,8 +41,7 @@ using Queued = QWindowSystemInterface::AsynchronousDelivery;
 void queueKey(QWindow *window, Qt::Key key)
 {
     QWindowSystemInterface::handleKeyEvent<Queued>(window, QEvent::KeyPress, key, Qt::NoModifier);
-    QWindowSystemInterface::handleKeyEvent<Queued>(window, QEvent::KeyRelease, key,
-                                                   Qt::NoModifier);
+    QWindowSystemInterface::handleKeyEvent<Queued>(window, QEvent::KeyRelease, key, Qt::NoModifier);
 }
 
 void queueClick(QWidget *main, QWidget *widget, const QPoint &at)
