@@ -682,7 +682,8 @@ private:
     bool columnDefsFromCatalogue(const QList<CDbSchema> &schemas);
     CFieldDef keyRequired(CFieldDef def) const;
     // The columns a read of the statement would give (LoadFieldDefs), where this table's and
-    // the joined tables' columns in the catalogue tell them without asking the server.
+    // the joined tables' columns in the catalogue tell them without asking the server (derived
+    // tables, the archive restriction's and a UNION of the table itself, included).
     std::optional<QSqlRecord> knownResultColumns(const CStmt &select) const;
     CFieldDef fieldDefOfColumn(const CDbTableColumn &column) const;
     CFieldDefs fieldDefsFromColumns() const;

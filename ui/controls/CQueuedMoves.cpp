@@ -46,16 +46,20 @@ void CQueuedMoves::Move(CDbTable *table, const std::function<void()> &move)
     QPointer<CDbTable> held = table && InputQueued() ? table : nullptr;
     if (held)
         held->HoldFollowing(true);
-    {
-        const auto release = MakeCleanupGuard([&held] {
-            if (held)
-                held->HoldFollowing(false);
-        });
-        move();
-    }
-    if (!held || !held->FollowDue())
-        return;
-    m_due = held;
+    // Also where the move failed after the cursor moved: its follow is not left undone.
+    const auto release = MakeCleanupGuard([this, &held] {
+        if (!held)
+            return;
+        held->HoldFollowing(false);
+        if (held->FollowDue())
+            FollowLater(held);
+    });
+    move();
+}
+
+void CQueuedMoves::FollowLater(CDbTable *table)
+{
+    m_due = table;
     if (!m_watching) {
         qApp->installEventFilter(this);
         m_watching = true;

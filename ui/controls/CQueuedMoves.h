@@ -32,6 +32,9 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // Leaves the table's follow due until the queued input has been handled, or other input
+    // comes.
+    void FollowLater(CDbTable *table);
     // Whether the event is a further move of the view: a key that moves its cursor, or a press
     // of the mouse on its rows.
     bool IsMoveOfView(const QObject *watched, const QEvent *event) const;
