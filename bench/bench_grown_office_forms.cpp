@@ -14,12 +14,15 @@
 // with an address and a phone saved in at most 20, the person window opened from the follow-up
 // form ("Links" > "Person"), a query's result ("Person") and the tool bar in at most 40 each, each
 // evaluation page opened in the chooser in at most 25 (the pension gap's 50) and run in at most
-// 60 (the cover's 90); the time straight to the server printed beside each.
+// 60 (the cover's 90); the time straight to the server printed beside each. The person window
+// as the first window of a program run, on each of the three roads, in at most 35; 20 Down keys
+// queued in the person overview followed within 500 ms.
 //
 //   bench_grown_office_forms [rounds]   (default 3)
 #include "GrownOffice.h"
 #include "RoundTrips.h"
 
+#include "CDbGrid.h"
 #include "CGroupedGrid.h"
 #include "CGroupedGridView.h"
 #include "CSideBar.h"
@@ -56,6 +59,8 @@
 #include <QSqlQuery>
 #include <QTimer>
 #include <QToolButton>
+#include <QWindow>
+#include <qpa/qwindowsysteminterface.h>
 
 #include <map>
 #include <optional>
@@ -93,6 +98,13 @@ const std::map<QString, int> WindowTrips{
     {QStringLiteral("composition-page-run"), 60},
 };
 
+// Down pressed that often in the person overview faster than it can follow: the details of
+// the person where the cursor stops read within that time of the last key.
+constexpr int QueuedDowns = 20;
+constexpr double QueuedDownsMs = 500.0;
+// The first person window of a program run, on each road, over the link.
+constexpr int FirstWindowTrips = 35;
+
 struct Timings
 {
     std::map<QString, qint64> ns;
@@ -125,14 +137,23 @@ struct StartSeen
     int open = -1;   // the open follow-up dates the main window opened
     QString problem; // a message box of the start, or what was missing
     VxSessionCutter::Commands commands; // sent from "OK" to the main window, through a relay
+    Bench::Trips window;                // the first window opened in the main window shown
 };
+
+// The roads to the first person window of a program run, measured there (below).
+const QStringList FirstWindowRoads{QStringLiteral("person-from-follow-ups"),
+                                   QStringLiteral("person-from-query-result"),
+                                   QStringLiteral("person-from-tool-bar")};
+Bench::Trips firstPersonWindow(const QString &road, VxSessionCutter &relay, TFrmVxMain &main,
+                               int id);
 
 // The program started on the office's database as an adviser starts it: the login dialog
 // answered with the adviser's login and "OK" clicked, timed from that click until the main
 // window is shown (with the due follow-ups it opens), then closed. With `first`, the login comes
 // from the arguments and the office's first administrator from the environment, timed from the
 // start. Through a relay, the commands the program sent meanwhile are counted.
-StartSeen startProgram(const QString &baseDir, bool first, VxSessionCutter *relay = nullptr)
+StartSeen startProgram(const QString &baseDir, bool first, VxSessionCutter *relay = nullptr,
+                       const std::function<Bench::Trips(TFrmVxMain &)> &firstWindow = {})
 {
     StartSeen seen;
     QElapsedTimer clock;
@@ -171,6 +192,10 @@ StartSeen startProgram(const QString &baseDir, bool first, VxSessionCutter *rela
                 seen.open = followUps->OpenList()->RecordCount();
             else
                 seen.problem = QStringLiteral("the start opened no due follow-ups");
+            if (firstWindow && seen.problem.isEmpty()) {
+                poll.stop();
+                seen.window = firstWindow(*window);
+            }
             window->SetCloseConfirmation(false);
             window->close();
             return;
@@ -205,6 +230,8 @@ struct StartTimes
 {
     qint64 ns = 0;
     std::optional<Bench::Trips> overLink;
+    // The first person window of a program run over the link, by road.
+    std::map<QString, Bench::Trips> firstWindows;
 };
 
 // The start from the login's "OK" to the main window with the adviser's due follow-ups (up to
@@ -212,7 +239,7 @@ struct StartTimes
 // left freed. The first start installs the program's modules the office lacks and creates its
 // adviser as the first administrator: told, not counted. On MariaDB the program then starts
 // through a relay that counts its commands and adds the link's latency to every packet.
-StartTimes measureStart(const QString &label, bool mariaDb, int rounds)
+StartTimes measureStart(const QString &label, bool mariaDb, int rounds, int firstWindowPerson = 0)
 {
     QSqlDatabase db = GetAppManager()->Connection()->Database();
     const QString database = db.databaseName();
@@ -286,6 +313,17 @@ StartTimes measureStart(const QString &label, bool mariaDb, int rounds)
     }
     out() << label << ": a start from \"OK\" over the link: " << best.text(Latency) << Qt::endl;
     times.overLink = best;
+    // The first person window of a program run, each road in a run of its own: what the
+    // program learns of the database at its first use (the tables' columns) counts there.
+    if (firstWindowPerson > 0) {
+        for (const QString &road : FirstWindowRoads) {
+            const StartSeen seen = startProgram(base.path(), false, &relay, [&](TFrmVxMain &main) {
+                return firstPersonWindow(road, relay, main, firstWindowPerson);
+            });
+            failed(seen);
+            times.firstWindows[road] = seen.window;
+        }
+    }
     return times;
 }
 
@@ -530,20 +568,27 @@ class Meter
 {
 public:
     explicit Meter(Bench::RelayedConnection *relay) : m_relay(relay) {}
+    // The relay a program run connects through (its first window).
+    explicit Meter(VxSessionCutter *programRelay) : m_programRelay(programRelay) {}
     Bench::Trips measure(const std::function<void()> &road)
     {
         if (m_relay)
             return m_relay->measure(road);
+        if (m_programRelay)
+            m_programRelay->resetCommands();
         QElapsedTimer t;
         t.start();
         road();
         Bench::Trips trips;
         trips.ns = t.nsecsElapsed();
+        if (m_programRelay)
+            trips.commands = m_programRelay->commands();
         return trips;
     }
 
 private:
-    Bench::RelayedConnection *m_relay;
+    Bench::RelayedConnection *m_relay = nullptr;
+    VxSessionCutter *m_programRelay = nullptr;
 };
 
 // The program's main window, its menus built and shown, closing without asking; its forms go
@@ -579,9 +624,8 @@ void waitForPersonWindow(TFrmVxMain &main, int id)
 // "Links" > "Person" in the follow-up form ("Wiedervorlagen") on a follow-up of the person (its
 // birthday's: the saves measured before write it anew), the form listing the person's
 // follow-ups.
-Bench::Trips personFromFollowUps(Meter &meter, int id)
+Bench::Trips personFromFollowUps(Meter &meter, TFrmVxMain *main, int id)
 {
-    const std::unique_ptr<TFrmVxMain> main = showMainWindow();
     auto *followUps = qobject_cast<TFrmVxBenutzerWVL *>(
         main->CreateChildByClassName(TFrmVxBenutzerWVL::FormClass));
     followUps->SetRightsApplied(true);
@@ -606,9 +650,8 @@ Bench::Trips personFromFollowUps(Meter &meter, int id)
 }
 
 // "Person" on the person's row of the saved query "Alle Personen", shown in the result form.
-Bench::Trips personFromQueryResult(Meter &meter, int id)
+Bench::Trips personFromQueryResult(Meter &meter, TFrmVxMain *main, int id)
 {
-    const std::unique_ptr<TFrmVxMain> main = showMainWindow();
     VxXMLAbfrageMgr model;
     model.LoadXml(allPersonsDefinition());
     const QString userColumn = QStringLiteral("BetreuerId");
@@ -639,14 +682,60 @@ Bench::Trips personFromQueryResult(Meter &meter, int id)
 }
 
 // The tool bar's "Person": the person window over all persons, the first one's details read.
-Bench::Trips personFromToolBar(Meter &meter)
+Bench::Trips personFromToolBar(Meter &meter, TFrmVxMain *main)
 {
-    const std::unique_ptr<TFrmVxMain> main = showMainWindow();
     auto *button = main->findChild<QToolButton *>(QStringLiteral("tbtnPerson"));
     return meter.measure([&] {
         button->click();
         waitForPersonWindow(*main, 0);
     });
+}
+
+// The tool bar's person window over all persons with its overview page shown: Down pressed
+// `QueuedDowns` times faster than the window can follow (the keys queued at once, as the
+// window system queues a held key), timed from the keys until the details of the person where
+// the cursor stops are read.
+Bench::Trips overviewQueuedDowns(Meter &meter, TFrmVxMain *main)
+{
+    main->findChild<QToolButton *>(QStringLiteral("tbtnPerson"))->click();
+    waitForPersonWindow(*main, 0);
+    auto *form = main->findChild<TFrmVxPerson *>();
+    CDbGrid *grid = form->OverviewGrid();
+    if (!grid || !form->OverviewPageActive()) {
+        out() << "the person window shows no overview" << Qt::endl;
+        std::exit(1);
+    }
+    grid->setFocus();
+    QCoreApplication::processEvents();
+    VxPerson &persons = *form->PersonTable();
+    const int from = persons.RecNo();
+    QWindow *window = main->windowHandle();
+    using Queued = QWindowSystemInterface::AsynchronousDelivery;
+    return meter.measure([&] {
+        for (int i = 0; i < QueuedDowns; ++i) {
+            QWindowSystemInterface::handleKeyEvent<Queued>(window, QEvent::KeyPress, Qt::Key_Down,
+                                                           Qt::NoModifier);
+            QWindowSystemInterface::handleKeyEvent<Queued>(window, QEvent::KeyRelease, Qt::Key_Down,
+                                                           Qt::NoModifier);
+        }
+        Bench::waitFor(
+            [&] {
+                return persons.RecNo() == from + QueuedDowns && !persons.FollowDue() &&
+                       form->Addresses()->ReadForCurrentMaster();
+            },
+            "the details after the queued keys");
+    });
+}
+
+Bench::Trips firstPersonWindow(const QString &road, VxSessionCutter &relay, TFrmVxMain &main,
+                               int id)
+{
+    Meter meter(&relay);
+    if (road == FirstWindowRoads[0])
+        return personFromFollowUps(meter, &main, id);
+    if (road == FirstWindowRoads[1])
+        return personFromQueryResult(meter, &main, id);
+    return personFromToolBar(meter, &main);
 }
 
 // The evaluation pages of the chooser ("Auswertungen") measured, by their captions.
@@ -744,10 +833,14 @@ void measureWindowRoads(int persons)
             return road(meter);
         };
         for (int id : ids) {
-            keepWorst(into, QStringLiteral("person-from-follow-ups"),
-                      measured([id](Meter &m) { return personFromFollowUps(m, id); }));
-            keepWorst(into, QStringLiteral("person-from-query-result"),
-                      measured([id](Meter &m) { return personFromQueryResult(m, id); }));
+            keepWorst(into, QStringLiteral("person-from-follow-ups"), measured([id](Meter &m) {
+                          const std::unique_ptr<TFrmVxMain> main = showMainWindow();
+                          return personFromFollowUps(m, main.get(), id);
+                      }));
+            keepWorst(into, QStringLiteral("person-from-query-result"), measured([id](Meter &m) {
+                          const std::unique_ptr<TFrmVxMain> main = showMainWindow();
+                          return personFromQueryResult(m, main.get(), id);
+                      }));
             std::map<QString, Bench::Trips> pages;
             measured([&pages, id](Meter &m) {
                 pages = evaluationPages(m, id);
@@ -756,11 +849,23 @@ void measureWindowRoads(int persons)
             for (const auto &[name, trips] : pages)
                 keepWorst(into, name, trips);
         }
-        keepWorst(into, QStringLiteral("person-from-tool-bar"),
-                  measured([](Meter &m) { return personFromToolBar(m); }));
+        keepWorst(into, QStringLiteral("person-from-tool-bar"), measured([](Meter &m) {
+                      const std::unique_ptr<TFrmVxMain> main = showMainWindow();
+                      return personFromToolBar(m, main.get());
+                  }));
     };
     run(false);
     run(true);
+    {
+        Bench::RelayedConnection relay(Latency);
+        Meter meter(&relay);
+        const std::unique_ptr<TFrmVxMain> main = showMainWindow();
+        const Bench::Trips downs = overviewQueuedDowns(meter, main.get());
+        out() << "  " << QueuedDowns << " Down keys queued in the overview: " << downs.text(Latency)
+              << Qt::endl;
+        Bench::goal(QStringLiteral("overview-queued-downs-over-link"), downs.ns / 1e6,
+                    QStringLiteral("ms"), QueuedDownsMs);
+    }
     for (const auto &[name, trips] : linked) {
         out() << "  " << name << " straight to the server: " << straight[name].ns / 1e6 << " ms"
               << Qt::endl;
@@ -812,7 +917,8 @@ int main(int argc, char **argv)
             measureRoundTrips(grownSize.persons);
             measureWindowRoads(grownSize.persons);
         }
-        const StartTimes start = measureStart(label, mariaDb, rounds);
+        const StartTimes start =
+            measureStart(label, mariaDb, rounds, samplePersons(grownSize.persons)[1]);
         grown.ns["start"] = start.ns;
         for (const auto &[what, ns] : grown.ns) {
             const double smallMs = small[label].ns[what] / 1e6;
@@ -829,5 +935,8 @@ int main(int argc, char **argv)
             Bench::goal(QStringLiteral("start-over-link"), start.overLink->ns / 1e6,
                         QStringLiteral("ms"), StartOverLinkMs);
         }
+        for (const auto &[road, trips] : start.firstWindows)
+            Bench::tripsGoal(road + QStringLiteral("-first-window-round-trips"), trips, Latency,
+                             FirstWindowTrips);
     });
 }

@@ -365,6 +365,17 @@ public:
 
     // --- relations ---
     void RefreshDetails();
+    // While held, a move of the cursor in browse state leaves what follows it due: the details'
+    // reads, the table's own work after a scroll and the forms' (the values of the row are
+    // taken as at every move). A grid holds it for moves the user queued faster than they can
+    // be followed, so that the details are read once, for the row where the cursor stops.
+    void HoldFollowing(bool hold) { m_holdFollowing = hold; }
+    // A held move's follow not done yet.
+    bool FollowDue() const { return m_followDue; }
+    // Does what held moves left due, for the row current now; nothing when none is due. An
+    // edit, an insert and a deletion do it first; a move not held follows its own row and an
+    // opening its first one.
+    void FollowNow();
     // The relation at that index, when it needs refreshing.
     void RefreshDetail(int index);
     // Every relation to that detail that needs refreshing.
@@ -671,7 +682,8 @@ private:
     bool columnDefsFromCatalogue(const QList<CDbSchema> &schemas);
     CFieldDef keyRequired(CFieldDef def) const;
     // The columns a read of the statement would give (LoadFieldDefs), where this table's and
-    // the joined tables' columns in the catalogue tell them without asking the server.
+    // the joined tables' columns in the catalogue tell them without asking the server (derived
+    // tables, the archive restriction's and a UNION of the table itself, included).
     std::optional<QSqlRecord> knownResultColumns(const CStmt &select) const;
     CFieldDef fieldDefOfColumn(const CDbTableColumn &column) const;
     CFieldDefs fieldDefsFromColumns() const;
@@ -703,6 +715,8 @@ private:
     void numberImplicitKey();
     void applyReadOnlyFlags();
     void callListeners(const QString &eventName);
+    // What follows a scroll: the details, then the table's and the forms' work after it.
+    void followScroll();
     void takeCurrentRowSnapshot();
     bool currentRowArchived() const;
     bool isWriteKey(const CField &field) const;
@@ -965,6 +979,9 @@ private:
     // (DoAfterScroll); set while that scroll follows the row again (relationNeedsRefresh).
     bool m_openedRowFollowed = false;
     bool m_repeatingOpenedRow = false;
+    // Moves held (HoldFollowing) and whether one of them has not been followed yet.
+    bool m_holdFollowing = false;
+    bool m_followDue = false;
     CDbTableDataSafe m_dataSafe;
     // Query-by-example keeps the rows of before apart from the transaction's copy, so that a
     // search inside a transaction does not change what a rollback restores.

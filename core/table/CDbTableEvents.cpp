@@ -56,6 +56,7 @@ void CDbTable::DoBeforeOpen()
 void CDbTable::DoAfterOpen()
 {
     m_readFailed = false;
+    m_followDue = false; // the opening follows its own first row
     if (!m_dispatchersInstalled || Events().AfterOpen)
         return CClientDataSet::DoAfterOpen();
     if (m_queryMode || m_internalUpdate)
@@ -111,6 +112,7 @@ void CDbTable::DoBeforeClose()
 
 void CDbTable::DoAfterClose()
 {
+    m_followDue = false;
     if (!m_dispatchersInstalled || Events().AfterClose)
         return CClientDataSet::DoAfterClose();
     if (m_internalUpdate)
@@ -127,6 +129,7 @@ void CDbTable::DoBeforeInsert()
         throw VxAbort();
     if (m_queryMode || m_internalUpdate)
         return;
+    FollowNow();
     readAgainIfDue();
     ReadFailedDetailsAgain();
     m_positionBeforeInsert = RecordCount() > 0 ? GetBookmark() : CBookmark();
@@ -157,6 +160,7 @@ void CDbTable::DoBeforeEdit()
         return;
     if (!IsAllowed(DbTableAction::Edit) || currentRowArchived())
         throw VxAbort();
+    FollowNow();
     readAgainBeforeCommand(RecordCommand::Edit);
     if (!m_queryMode)
         ReadFailedDetailsAgain();
@@ -332,6 +336,7 @@ void CDbTable::DoBeforeDelete()
     if (!m_internalUpdate) {
         if (!IsAllowed(DbTableAction::Delete) || currentRowArchived())
             throw VxAbort();
+        FollowNow();
         readAgainBeforeCommand(RecordCommand::Delete);
         BeforeDeleteHook();
         callListeners(EvBeforeDelete);
@@ -408,15 +413,35 @@ void CDbTable::DoAfterScroll()
         return CClientDataSet::DoAfterScroll();
     if (m_internalUpdate)
         return;
+    // A move the user queued behind further moves: nothing can see the row before the cursor
+    // stops, so it is followed once, there (FollowNow).
+    if (m_holdFollowing && !openedRow && State() == CDataSetState::Browse) {
+        takeCurrentRowSnapshot();
+        m_followDue = true;
+        return;
+    }
+    m_followDue = false;
     // The opening's scroll to the row it has just followed: a detail read for this row then
     // is not read again (an empty one would be, as nothing in it tells whose it is).
     m_repeatingOpenedRow = openedRow;
     const auto repeated = MakeCleanupGuard([this] { m_repeatingOpenedRow = false; });
+    followScroll();
+}
+
+void CDbTable::followScroll()
+{
     followRecordThen(State() == CDataSetState::Browse, [this] {
         m_repeatingOpenedRow = false;
         AfterScrollHook();
         callListeners(EvAfterScroll);
     });
+}
+
+void CDbTable::FollowNow()
+{
+    if (!std::exchange(m_followDue, false) || !Active() || m_internalUpdate)
+        return;
+    followScroll();
 }
 
 void CDbTable::DoAfterRefresh()

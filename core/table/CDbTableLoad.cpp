@@ -258,7 +258,38 @@ bool declaredColumnDef(const CStmt &stmt, const QString &name, CFieldDef &def)
         return false;
     const CStmtAttributeItem *item = a->Item(0);
     const CStmtTable *t = stmt.FindTable(item->TableAlias(), true);
-    return t && schemaColumnDef(t->TableName(), item->Value().toString(), def);
+    if (!t)
+        return false;
+    if (t->TableKind() != StmtTableKind::SubStmt)
+        return schemaColumnDef(t->TableName(), item->Value().toString(), def);
+    // A column of a derived table (a standard address joined, the rows of a UNION): the
+    // column of that name it selects, the same declared type in every part of a UNION.
+    const QString column = item->Value().toString();
+    bool first = true;
+    for (const CStmt *part = t->SubStmt(); part; part = part->Next()) {
+        CFieldDef partDef;
+        if (!declaredColumnDef(*part, column, partDef))
+            return false;
+        if (first)
+            def = partDef;
+        else if (partDef.type != def.type)
+            return false;
+        else
+            def.size = std::max(def.size, partDef.size);
+        first = false;
+    }
+    return !first;
+}
+
+// The archive restriction's flags (whether a row is archived, by itself): whole numbers, whatever
+// type a server reports for the constants they are selected as.
+bool archiveFlagDef(const QString &name, CFieldDef &def)
+{
+    if (name.compare(ArchivedColumn, Qt::CaseInsensitive) != 0 &&
+        name.compare(ArchivedDirectColumn, Qt::CaseInsensitive) != 0)
+        return false;
+    def = CFieldDef(name, CFieldType::Integer);
+    return true;
 }
 
 // The type a column of a result of the field type would have: the record is only read for
@@ -320,46 +351,127 @@ void CDbTable::collateTextSorts()
     }
 }
 
+namespace {
+
+// Whether the server would find what a selected column reads: a column the catalogue lists for
+// its table, the column of that name of a derived table (in every part of its UNION), or a
+// whole number the archive restriction selects as a constant. Anything else (an expression, a
+// sub-select, a text) is asked of the server.
+bool catalogueKnows(const CDriverInfo &driver, const CStmt &stmt, const CStmtAttribute &attribute)
+{
+    if (!attribute.IsSingle(StmtItemKind::Column) || attribute.Name().isEmpty())
+        return false;
+    const CStmtAttributeItem *item = attribute.Item(0);
+    const QString column = item->Value().toString();
+    if (item->TableAlias().isEmpty()) {
+        bool number = false;
+        column.toLongLong(&number);
+        return number;
+    }
+    const CStmtTable *table = stmt.FindTable(item->TableAlias());
+    if (!table)
+        return false;
+    if (table->TableKind() == StmtTableKind::Name) {
+        const std::optional<QStringList> columns = driver.GetTableColumns(table->TableName());
+        return columns && columns->contains(column, Qt::CaseInsensitive);
+    }
+    if (!table->SubStmt())
+        return false;
+    for (const CStmt *part = table->SubStmt(); part; part = part->Next()) {
+        const CStmtAttribute *selected = part->FindAttribute(column);
+        if (!selected || selected->ConditionOnly() || !catalogueKnows(driver, *part, *selected))
+            return false;
+    }
+    return true;
+}
+
+// The names of the columns a statement selects, in their order, where the catalogue tells them
+// (catalogueKnows), a UNION's from its first part; none otherwise.
+std::optional<QStringList> selectedNames(const CDriverInfo &driver, const CStmt &stmt);
+
+// The columns of a table of the statement, as "alias.*" or "*" selects them.
+std::optional<QStringList> tableColumns(const CDriverInfo &driver, const CStmtTable &table)
+{
+    if (table.TableKind() == StmtTableKind::Name)
+        return driver.GetTableColumns(table.TableName());
+    if (!table.SubStmt())
+        return std::nullopt;
+    // Every part of the UNION selects as many columns; the names are the first part's.
+    const std::optional<QStringList> names = selectedNames(driver, *table.SubStmt());
+    for (const CStmt *part = table.SubStmt()->Next(); names && part; part = part->Next()) {
+        const std::optional<QStringList> partNames = selectedNames(driver, *part);
+        if (!partNames || partNames->size() != names->size())
+            return std::nullopt;
+    }
+    return names;
+}
+
+std::optional<QStringList> selectedNames(const CDriverInfo &driver, const CStmt &stmt)
+{
+    const CStmtTable *main = stmt.Table();
+    if (!main)
+        return std::nullopt;
+    if (!stmt.HasVisibleAttributes()) {
+        // "SELECT *" of one table.
+        if (!main->Joins().empty())
+            return std::nullopt;
+        return tableColumns(driver, *main);
+    }
+    QStringList names;
+    for (const auto &attribute : stmt.Attributes()) {
+        if (attribute->ConditionOnly())
+            continue;
+        if (attribute->IsSingle(StmtItemKind::AllColumns)) {
+            const CStmtTable *table = stmt.FindTable(attribute->Item(0)->TableAlias());
+            const std::optional<QStringList> columns =
+                table ? tableColumns(driver, *table) : std::nullopt;
+            if (!columns)
+                return std::nullopt;
+            names << *columns;
+            continue;
+        }
+        if (!catalogueKnows(driver, stmt, *attribute))
+            return std::nullopt;
+        names << attribute->Name();
+    }
+    return names;
+}
+
+} // namespace
+
 std::optional<QSqlRecord> CDbTable::knownResultColumns(const CStmt &select) const
 {
     const CDriverInfo *driver = Driver();
     const CStmtTable *main = select.Table();
-    if (!driver || !main || main->TableKind() != StmtTableKind::Name || select.Next() ||
-        m_dbColumnDefs.isEmpty() ||
-        main->TableName().compare(m_tableName, Qt::CaseInsensitive) != 0 ||
+    // The table's own read: of its table, or of a derived table over it (its rows as a UNION
+    // of several reads of it, the relations' both ways round).
+    if (!driver || !main || select.Next() || m_dbColumnDefs.isEmpty() ||
         !driver->GetTableColumns(m_tableName))
         return std::nullopt;
-    QSqlRecord record;
-    if (!select.HasVisibleAttributes()) {
-        // "SELECT *" of the table alone: its columns in their order.
-        if (!main->Joins().empty())
+    if (main->TableKind() == StmtTableKind::Name) {
+        if (main->TableName().compare(m_tableName, Qt::CaseInsensitive) != 0)
             return std::nullopt;
-        for (const CFieldDef &def : m_dbColumnDefs)
-            record.append(QSqlField(def.name, resultType(def.type)));
-        return record;
+    } else {
+        for (const CStmt *part = main->SubStmt(); part; part = part->Next()) {
+            const CStmtTable *read = part->Table();
+            if (!read || read->TableKind() != StmtTableKind::Name ||
+                read->TableName().compare(m_tableName, Qt::CaseInsensitive) != 0)
+                return std::nullopt;
+        }
     }
-    for (const auto &attribute : select.Attributes()) {
-        if (attribute->ConditionOnly())
-            continue;
-        // A plain column of a table the catalogue lists with that column; anything else (an
-        // expression, a sub-select, "t.*", a derived table) is asked of the server.
-        if (!attribute->IsSingle(StmtItemKind::Column) || attribute->Name().isEmpty())
-            return std::nullopt;
-        const CStmtAttributeItem *item = attribute->Item(0);
-        const CStmtTable *table = select.FindTable(item->TableAlias());
-        if (!table || table->TableKind() != StmtTableKind::Name)
-            return std::nullopt;
-        const std::optional<QStringList> columns = driver->GetTableColumns(table->TableName());
-        if (!columns || !columns->contains(item->Value().toString(), Qt::CaseInsensitive))
-            return std::nullopt;
+    const std::optional<QStringList> names = selectedNames(*driver, select);
+    if (!names)
+        return std::nullopt;
+    QSqlRecord record;
+    for (const QString &name : *names) {
         // The type rebuildColumns gives the column: the stored column's of its name, else the
-        // declared one of the column it reads.
+        // declared one of the column it reads, else an archive flag's.
         CFieldDef def;
-        if (const CFieldDef *stored = m_dbColumnDefs.Find(attribute->Name()))
+        if (const CFieldDef *stored = m_dbColumnDefs.Find(name))
             def = *stored;
-        else if (!declaredColumnDef(*m_stmt, attribute->Name(), def))
+        else if (!declaredColumnDef(*m_stmt, name, def) && !archiveFlagDef(name, def))
             return std::nullopt;
-        record.append(QSqlField(attribute->Name(), resultType(def.type)));
+        record.append(QSqlField(name, resultType(def.type)));
     }
     return record;
 }
@@ -381,7 +493,7 @@ void CDbTable::rebuildColumns(const QSqlRecord &record)
             def = CFieldDef::fromSqlField(field);
             def.required = false; // extra columns are never written
             CFieldDef declared;
-            if (declaredColumnDef(*m_stmt, name, declared)) {
+            if (declaredColumnDef(*m_stmt, name, declared) || archiveFlagDef(name, declared)) {
                 declared.name = name;
                 declared.required = false;
                 def = declared;

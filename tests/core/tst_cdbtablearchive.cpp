@@ -10,11 +10,14 @@
 #include "table/CDbTableLog.h"
 #include "table/CObjectInfoMgr.h"
 
+#include "VxScopedEnv.h"
+#include "VxSessionCutter.h"
 #include "VxTestAppDatabase.h"
 #include "VxTestDatabases.h"
 
 #include <QTest>
 
+#include <functional>
 #include <memory>
 
 namespace {
@@ -93,6 +96,18 @@ public:
     VxTestAppDatabase app;
 };
 
+// How a table object reads its rows (its statement set up on a table made for it).
+using ReadShape = std::function<void(CStmt &stmt)>;
+
+// The columns a table object has, with their types and sizes.
+QStringList columnsOf(const CDbTable &t)
+{
+    QStringList out;
+    for (const CFieldDef &def : t.FieldDefs())
+        out << QStringLiteral("%1 %2 %3").arg(def.name).arg(int(def.type)).arg(def.size);
+    return out;
+}
+
 QVariantList ids(const CDbTable &t, const QString &field)
 {
     QVariantList out;
@@ -111,6 +126,8 @@ int flag(const CDbTable &t, const QString &name)
 
 } // namespace
 
+Q_DECLARE_METATYPE(ReadShape)
+
 class TestCDbTableArchive : public QObject
 {
     Q_OBJECT
@@ -127,6 +144,8 @@ private slots:
     void failedRestoreLeavesArchive_data() { VxTestDatabases::addRows(); }
     void failedRestoreLeavesArchive();
     void filterParts();
+    void catalogueTellsTheColumns_data();
+    void catalogueTellsTheColumns();
 };
 
 void TestCDbTableArchive::initTestCase()
@@ -373,6 +392,72 @@ void TestCDbTableArchive::filterParts()
     QCOMPARE(persons->Filter(), QString());
     QVERIFY(!persons->Filtered());
     QCOMPARE(ids(*persons, "PId"), QVariantList({1, 2}));
+}
+
+void TestCDbTableArchive::catalogueTellsTheColumns_data()
+{
+    QTest::addColumn<ReadShape>("shape");
+    QTest::newRow("chosen columns") << ReadShape([](CStmt &) {});
+    QTest::newRow("all columns") << ReadShape([](CStmt &stmt) {
+        stmt.Clear();
+        stmt.SetTable(QStringLiteral("TstKonto"), QStringLiteral("TstKonto"));
+    });
+    // The owner's name from a derived table joined (as a standard address is).
+    QTest::newRow("a column of a derived table") << ReadShape([](CStmt &stmt) {
+        auto owners = std::make_unique<CStmt>(StmtKind::Select);
+        owners->SetTable(QStringLiteral("TstPerson"), QStringLiteral("p2a"));
+        for (const char *column : {"PId", "PName"})
+            owners->AddAttribute(QLatin1String(column))
+                ->AddItem(StmtItemKind::Column, QStringLiteral("p2a"), QLatin1String(column));
+        stmt.AddJoin(std::move(owners), StmtJoinType::LeftOuter, stmt.Table()->Alias(),
+                     QStringLiteral("p2"), QStringLiteral("KPersId"), QStringLiteral("PId"));
+        stmt.AddAttribute(QStringLiteral("PName"))
+            ->AddItem(StmtItemKind::Column, QStringLiteral("p2"), QStringLiteral("PName"));
+    });
+    // The rows as a UNION of two reads of the table (as the relations' both ways round).
+    QTest::newRow("a union of the table") << ReadShape([](CStmt &stmt) {
+        const auto half = [](const QString &alias, const char *person) {
+            auto part = std::make_unique<CStmt>(StmtKind::Select);
+            part->SetTable(QStringLiteral("TstKonto"), alias);
+            for (const char *column : {"KId", "KPersId", "KBetrag"})
+                part->AddAttribute(QLatin1String(column))
+                    ->AddItem(StmtItemKind::Column, alias,
+                              QLatin1String(qstrcmp(column, "KPersId") ? column : person));
+            return part;
+        };
+        std::unique_ptr<CStmt> both = half(QStringLiteral("t1a"), "KPersId");
+        both->AddUnion(half(QStringLiteral("t1b"), "KId"));
+        stmt.Clear();
+        stmt.SetTable(std::move(both), QStringLiteral("t1"));
+    });
+}
+
+// On MariaDB a table object's columns come from the catalogue, read once for all tables, also
+// where the archive restriction joins its flags, a derived table is joined or the rows are a
+// UNION of the table: no statement goes to the server only to learn them (over a link far away
+// each would be a round trip), and they are the columns the read itself then brings, with the
+// same types and sizes.
+void TestCDbTableArchive::catalogueTellsTheColumns()
+{
+    QFETCH(ReadShape, shape);
+    if (!VxTestDatabases::mariaDbAvailable())
+        QSKIP("needs MariaDB");
+    VxSessionCutter relay;
+    VxScopedEnv env;
+    relay.connectTestsHere(env);
+    ArchiveFixture f(VxTestDatabases::MariaDB);
+    auto accounts = CDbTable::CreateForTable(QStringLiteral("TstKonto"));
+    shape(*accounts->Stmt());
+    relay.resetCommands();
+    accounts->LoadFieldDefs();
+    QVERIFY2(relay.commands().roundTrips() == 0, qPrintable(relay.commands().text()));
+    const QStringList known = columnsOf(*accounts);
+    QVERIFY(
+        known.contains(QStringLiteral("DbTableRowArchived %1 0").arg(int(CFieldType::Integer))));
+    accounts->Reopen();
+    QVERIFY(accounts->ArchiveActive());
+    QCOMPARE(columnsOf(*accounts), known);
+    QVERIFY(accounts->RecordCount() >= 3);
 }
 
 QTEST_GUILESS_MAIN(TestCDbTableArchive)

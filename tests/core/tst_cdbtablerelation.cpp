@@ -12,6 +12,7 @@
 
 #include <QTest>
 
+#include <functional>
 #include <memory>
 
 namespace {
@@ -50,24 +51,42 @@ public:
     AddressTable() : CountedTable(QStringLiteral("TstRelAdresse"), QStringLiteral("AId")) {}
 };
 
-// A master in memory: persons 1, 1 (a second row with the same key), 2 and 3.
-std::unique_ptr<CDbTable> masterTable()
+// Persons 1, 1 (a second row with the same key), 2 and 3 in a master in memory.
+void fillMaster(CDbTable &t)
 {
-    auto t = std::make_unique<CDbTable>();
-    t->AddColumn(QStringLiteral("PId"), CFieldType::Integer);
-    t->AddColumn(QStringLiteral("PName"), CFieldType::Text, 20);
-    t->CreateDataSetFromColumns();
+    t.AddColumn(QStringLiteral("PId"), CFieldType::Integer);
+    t.AddColumn(QStringLiteral("PName"), CFieldType::Text, 20);
+    t.CreateDataSetFromColumns();
     const QList<QPair<int, QString>> rows{
         {1, "Anna"}, {1, "Anna (Kopie)"}, {2, "Bernd"}, {3, "Clara"}};
     for (const auto &[id, name] : rows) {
-        t->Append();
-        t->FieldByName("PId").SetValue(id);
-        t->FieldByName("PName").SetValue(name);
-        t->Post();
+        t.Append();
+        t.FieldByName("PId").SetValue(id);
+        t.FieldByName("PName").SetValue(name);
+        t.Post();
     }
-    t->First();
+    t.First();
+}
+
+std::unique_ptr<CDbTable> masterTable()
+{
+    auto t = std::make_unique<CDbTable>();
+    fillMaster(*t);
     return t;
 }
+
+// A master that counts the work after its scrolls.
+class ScrollCountedMaster : public CDbTable
+{
+public:
+    int scrolls = 0;
+
+protected:
+    void AfterScrollHook() override { ++scrolls; }
+};
+
+// What comes after moves held together.
+using AfterHeldMoves = std::function<void(CDbTable &master)>;
 
 // Accounts of persons at banks, for details read ahead: an account's bank is a detail of the
 // account, the accounts are details of the person.
@@ -97,6 +116,8 @@ QStringList places(CDbTable &t)
 
 } // namespace
 
+Q_DECLARE_METATYPE(AfterHeldMoves)
+
 class TestCDbTableRelation : public QObject
 {
     Q_OBJECT
@@ -114,6 +135,8 @@ private slots:
     void freedTablesLeaveNoRelation();
     void detailsReadAhead_data() { VxTestDatabases::addRows(); }
     void detailsReadAhead();
+    void heldMovesFollowedOnce_data();
+    void heldMovesFollowedOnce();
 };
 
 void TestCDbTableRelation::detailFollowsMaster()
@@ -165,6 +188,70 @@ void TestCDbTableRelation::detailFollowsMaster()
     textMaster->AddRelation(&hostile, "AOrt", "Schluessel", "Ort");
     QVERIFY(hostile.Active());
     QVERIFY(hostile.IsEmpty());
+}
+
+void TestCDbTableRelation::heldMovesFollowedOnce_data()
+{
+    QTest::addColumn<AfterHeldMoves>("after");
+    QTest::addColumn<QStringList>("shown");
+    QTest::addColumn<int>("reads");
+    QTest::addColumn<int>("scrolls");
+    // Anna, then two moves held: Bernd's rows are read once.
+    QTest::newRow("followed now") << AfterHeldMoves([](CDbTable &master) { master.FollowNow(); })
+                                  << QStringList{"Trier"} << 1 << 1;
+    // An edit works on the record followed: its rows are read before it begins.
+    QTest::newRow("an edit follows first") << AfterHeldMoves([](CDbTable &master) {
+        master.Edit();
+        QCOMPARE(master.State(), CDataSetState::Edit);
+        master.Cancel();
+    }) << QStringList{"Trier"} << 1 << 1;
+    // A move not held follows its own row, Anna's copy: its rows are shown already.
+    QTest::newRow("a move not held follows its own row")
+        << AfterHeldMoves([](CDbTable &master) { master.Prior(); }) << QStringList{"Bonn", "Köln"}
+        << 0 << 1;
+    // Opened again, the table follows its first row; nothing is left due.
+    QTest::newRow("an opening follows its first row") << AfterHeldMoves([](CDbTable &master) {
+        master.Close();
+        master.Open();
+    }) << QStringList{"Bonn", "Köln"} << 0 << 1;
+}
+
+// Moves held (a grid taking the moves queued by the user together) leave the details and the
+// work after the scroll due; they are done once, for the row where the cursor stopped, by
+// whatever observes the record first.
+void TestCDbTableRelation::heldMovesFollowedOnce()
+{
+    QFETCH(AfterHeldMoves, after);
+    QFETCH(QStringList, shown);
+    QFETCH(int, reads);
+    QFETCH(int, scrolls);
+    VxTestAppDatabase app(VxTestDatabases::SQLite, {testSchema()});
+    QVERIFY(app.exec({"INSERT INTO TstRelAdresse VALUES (10, 1, 'Bonn')",
+                      "INSERT INTO TstRelAdresse VALUES (11, 1, 'Köln')",
+                      "INSERT INTO TstRelAdresse VALUES (20, 2, 'Trier')"}));
+    ScrollCountedMaster master;
+    fillMaster(master);
+    AddressTable detail;
+    master.AddRelation(&detail, "APersId", "PId", "Adressen");
+    const int opens = detail.opens;
+    master.scrolls = 0;
+
+    master.HoldFollowing(true);
+    master.Next();
+    master.Next();
+    master.HoldFollowing(false);
+    QCOMPARE(master.FieldByName("PName").AsString(), QStringLiteral("Bernd"));
+    QVERIFY(master.FollowDue());
+    QCOMPARE(detail.opens, opens);
+    QCOMPARE(master.scrolls, 0);
+
+    after(master);
+    if (QTest::currentTestFailed())
+        return;
+    QVERIFY(!master.FollowDue());
+    QCOMPARE(places(detail), shown);
+    QCOMPARE(detail.opens, opens + reads);
+    QCOMPARE(master.scrolls, scrolls);
 }
 
 void TestCDbTableRelation::detailsLeftAlone()

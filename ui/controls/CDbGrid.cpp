@@ -4,6 +4,7 @@
 #include "CField.h"
 #include "CFieldBinding.h"
 #include "CLookupList.h"
+#include "CQueuedMoves.h"
 #include "CSqlConnection.h"
 #include "ErrorBoundary.h"
 #include "VxCleanupGuard.h"
@@ -1372,12 +1373,36 @@ void CDbGrid::currentChanged(const QModelIndex &current, const QModelIndex &prev
     if (row >= ds->RecordCount() || (insertRow < 0 && row + 1 == ds->RecNo()))
         return;
     m_syncing = true;
+    const auto move = [ds, row] { GotoRecordAfterPost(*ds, row); };
     RunGuarded(
-        this, [ds, row] { GotoRecordAfterPost(*ds, row); }, ErrorDisplay::Deferred);
+        this,
+        [this, ds, &move] {
+            if (m_queuedMoves)
+                m_queuedMoves->Move(qobject_cast<CDbTable *>(ds), move);
+            else
+                move();
+        },
+        ErrorDisplay::Deferred);
     m_syncing = false;
     SyncCurrentFromDataSet();
     // The button's rule reads the record the data set moved to.
     UpdateEditButton();
+}
+
+void CDbGrid::SetMovesTakenTogether(bool on)
+{
+    if (!on) {
+        FollowQueuedMoves();
+        delete std::exchange(m_queuedMoves, nullptr);
+    } else if (!m_queuedMoves) {
+        m_queuedMoves = new CQueuedMoves(this);
+    }
+}
+
+void CDbGrid::FollowQueuedMoves()
+{
+    if (m_queuedMoves)
+        m_queuedMoves->FollowNow();
 }
 
 void CDbGrid::SyncCurrentFromDataSet()

@@ -171,6 +171,8 @@ private:
 // row is posted into the form's record, which stays unsaved) and appends the next new row; "Neu"
 // (Ctrl+N, the menu) on a row still being edited leaves it the same way and starts the next new
 // row as on a posted one.
+class CQueuedMoves;
+
 class CDbGrid : public QTableView
 {
     Q_OBJECT
@@ -335,6 +337,11 @@ public:
     // A key pressed in the open editor that the grid claimed for one of its actions: carried
     // out here; false for any other key.
     bool EditorKeyPress(QKeyEvent *event);
+    // Moves the user queued faster than the details of the data set can follow them are taken
+    // together, the details read once for the row where the cursor stops (CQueuedMoves).
+    void SetMovesTakenTogether(bool on);
+    // Follows the moves taken together now (the page of the details shown).
+    void FollowQueuedMoves();
 
 signals:
     // The edit button of the current cell was clicked.
@@ -400,6 +407,7 @@ private:
     bool m_fitted = false; // fitted to its content while showing rows
     int m_widthsKept = 0;  // WidthsKept alive
     CColumnFit *m_columnFit = nullptr;
+    CQueuedMoves *m_queuedMoves = nullptr;
     QSet<QString> m_userWidths;         // field names (lower case) of the columns the user sized
     QHash<QString, int> m_fittedWidths; // by field name: what the values need
     bool m_syncing = false;

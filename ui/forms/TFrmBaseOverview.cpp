@@ -92,6 +92,8 @@ void TFrmBase::BuildOverviewPages()
     grid->SetReadOnly(true);
     grid->SetRowSelect(true);
     overviewLayout->addWidget(grid);
+    // The details follow the row where the cursor stops, not every row a held key passes.
+    grid->SetMovesTakenTogether(true);
     connect(grid, &QAbstractItemView::doubleClicked, this, [this] { SetActivePage(1); });
     connect(grid->horizontalHeader(), &QHeaderView::sectionClicked, this,
             &TFrmBase::OverviewGridTitleClick);
@@ -128,6 +130,8 @@ void TFrmBase::BuildOverviewPages()
     formLayout->setContentsMargins(0, 0, 0, 0);
     formLayout->addWidget(pages);
 
+    // The details shown on their page are those of the current row.
+    connect(pages, &QTabWidget::currentChanged, grid, &CDbGrid::FollowQueuedMoves);
     pages->show();
     m_pageControl = pages;
     SetActivePage(0);
