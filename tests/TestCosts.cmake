@@ -9,16 +9,17 @@ set(VX_TEST_COSTS
     tst_assetcontractsaves 70
     tst_sessionfaultforms 70
     tst_startup 65
+    tst_sessionwaits 65
     tst_tfrmvxperson_keyboard 55
     tst_formediting 55
     tst_estassessmentform 50
+    tst_accountbalancerepair 50
     tst_personevaluationforms 50
     tst_vxmswordmgr 45
     tst_tfrmvxperskredit 45
     tst_formlayout 45
     tst_workspacewindows 45
     tst_pensiongapform 45
-    tst_sessionwaits 45
     tst_vxsstfpmgr 45
     tst_assetcontractoutages 40
     tst_assetformsediting 40

@@ -272,10 +272,13 @@ int CDriverInfoMySQL::UpgradeAnswerBoundSeconds(const CSqlConnection &connection
                         std::max(DefaultUpgradeBoundSeconds, answerBound), answerBound);
 }
 
+// A row is waited for as long as a table: an upgrade step, the seed rows and the version row
+// write rows another adviser's open save may hold, and a wait that ends refuses the start.
 QStringList CDriverInfoMySQL::UpgradeSessionStatements(int boundSeconds) const
 {
-    return {QStringLiteral("SET SESSION lock_wait_timeout = %1")
-                .arg(UpgradeTableWaitSeconds(boundSeconds))};
+    return {
+        QStringLiteral("SET SESSION lock_wait_timeout = %1, SESSION innodb_lock_wait_timeout = %1")
+            .arg(UpgradeTableWaitSeconds(boundSeconds))};
 }
 
 int CDriverInfoMySQL::UpgradeTableWaitSeconds(int boundSeconds) const
