@@ -1,12 +1,15 @@
 #include "BuildingSocietyTestDatabase.h"
 #include "DepositsTestDatabase.h"
 
+#include "CSqlConnection.h"
 #include "VxErrorText.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTest>
+#include <QThread>
 
 #include <atomic>
 #include <functional>
