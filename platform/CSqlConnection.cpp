@@ -524,6 +524,39 @@ QString CSqlConnection::ConflictMessage()
                           "bitte speichern Sie erneut.");
 }
 
+namespace {
+
+const QString HeldRowLead =
+    QStringLiteral("Der Datensatz wird gerade von einer anderen Sitzung gehalten.");
+
+// "6 Sekunden", "eine Minute", "2 Minuten".
+QString durationText(int seconds)
+{
+    if (seconds >= 60 && seconds % 60 == 0)
+        return seconds == 60 ? QStringLiteral("eine Minute")
+                             : QStringLiteral("%1 Minuten").arg(seconds / 60);
+    return seconds == 1 ? QStringLiteral("eine Sekunde")
+                        : QStringLiteral("%1 Sekunden").arg(seconds);
+}
+
+} // namespace
+
+QString CSqlConnection::HeldRowMessage(int idleBoundSeconds)
+{
+    return HeldRowLead +
+           QStringLiteral(" Es wurde nichts gespeichert, Ihre Eingaben sind erhalten. Die "
+                          "Datenbank gibt ihn frei, sobald jene Sitzung ihre Arbeit abschließt, "
+                          "und spätestens %1, nachdem sie zuletzt etwas getan hat; speichern Sie "
+                          "danach erneut.")
+               .arg(durationText(idleBoundSeconds));
+}
+
+bool CSqlConnection::TellsConflict(const QString &message)
+{
+    return message.contains(ConflictMessage()) || message.contains(ReadConflictMessage()) ||
+           message.contains(HeldRowLead);
+}
+
 QString CSqlConnection::ReadConflictMessage()
 {
     return QStringLiteral("Die Daten konnten nicht gelesen werden, weil ein anderer Benutzer sie "
@@ -622,7 +655,13 @@ SqlFailureReport CSqlConnection::DescribeFailure(const QSqlError &error, const Q
         }
         break;
     case SqlFailure::Conflict:
-        report.message = read ? ReadConflictMessage() : ConflictMessage();
+        if (read)
+            report.message = ReadConflictMessage();
+        else if (m_identity.idleTransactionBound > 0 && m_setup && m_setup->WaitedForLock(error))
+            // Saving again at once meets the same hold: when it ends is said instead.
+            report.message = HeldRowMessage(m_identity.idleTransactionBound);
+        else
+            report.message = ConflictMessage();
         break;
     default:
         report.message = refused.isEmpty()

@@ -56,6 +56,10 @@ struct SqlSessionIdentity
     qint64 id = 0;
     qint64 serverStart = 0; // seconds since 1970, as the server counts them
     QString server;         // the server's own description; empty: not known
+    // Told with it: how long the server lets a transaction of the session lie idle before it
+    // ends the session, the transaction rolled back and its locks given up (seconds; 0: no
+    // such bound). Not part of who the session is.
+    int idleTransactionBound = 0;
 
     bool IsKnown() const { return id > 0 && serverStart > 0 && !server.isEmpty(); }
     // Whether `later`, opened after this session, talks to the same run of the same server: the
@@ -361,6 +365,14 @@ public:
     static QString SessionLostMessage();
     // What the user is told of a unit the server ended for a conflict (SqlFailure::Conflict).
     static QString ConflictMessage();
+    // What the user is told of a save whose row another session held until the wait ran out,
+    // where the server ends a session's idle transaction after `idleBoundSeconds`: the row is
+    // free at the latest then. The other session's bound is taken to be this one's (every
+    // program of the office reads the same connection parameters).
+    static QString HeldRowMessage(int idleBoundSeconds);
+    // Whether a message tells a conflict (ConflictMessage, HeldRowMessage,
+    // ReadConflictMessage), also within a longer text.
+    static bool TellsConflict(const QString &message);
     // What the user is told of a read the server refused for another session's lock.
     static QString ReadConflictMessage();
     // What the user is told of a statement (a read, or a write: `read` false) that got no

@@ -16,18 +16,19 @@ set(VX_TEST_COSTS
     tst_realestateforms 70
     tst_depositcommandsafterreread 70
     tst_followupsaves 65
+    tst_sessionwaits 65
     tst_tfrmvxperskredit 60
     tst_pensiongapform 60
     tst_personwindowafteroutage 55
     tst_estassessmentform 55
     tst_followuplists 50
+    tst_accountbalancerepair 50
     tst_queryrunforms 50
     tst_personsaveoutcome 50
     tst_clogin 50
     tst_assetcontractoutages 50
     tst_formsafterfailedread 50
     tst_assetcontracttransactions 45
-    tst_sessionwaits 45
     tst_tfrmvxperson_keyboard 40
     tst_loanplanbalances 40
     tst_transactionbalances 40

@@ -313,8 +313,8 @@ public:
         Q_UNUSED(boundSeconds)
         return {};
     }
-    // How long that session's statements wait for a table another session holds (seconds, as
-    // UpgradeSessionStatements sets it); 0 without such a session.
+    // How long that session's statements wait for a table or a row another session holds
+    // (seconds, as UpgradeSessionStatements sets it); 0 without such a session.
     virtual int UpgradeTableWaitSeconds(int boundSeconds) const
     {
         Q_UNUSED(boundSeconds)

@@ -8,6 +8,7 @@
 #include <QNetworkInterface>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QSqlRecord>
 
 #include <algorithm>
 
@@ -246,7 +247,16 @@ QStringList CDriverInfoMySQL::ConnectOptions(const CSqlConnection &connection) c
     const int bound = AnswerBoundSeconds(connection);
     options << QStringLiteral("MYSQL_OPT_READ_TIMEOUT=%1").arg(bound)
             << QStringLiteral("MYSQL_OPT_WRITE_TIMEOUT=%1").arg(bound);
+    // Sent with the session statements; a wrong value is told before anything is opened, as
+    // the other waits' are.
+    IdleTransactionBoundParam(connection);
     return options;
+}
+
+int CDriverInfoMySQL::IdleTransactionBoundParam(const CSqlConnection &connection)
+{
+    return secondsParam(connection, QStringLiteral("IdleTransactionTimeout"),
+                        DefaultIdleTransactionSeconds, MinIdleTransactionSeconds);
 }
 
 int CDriverInfoMySQL::AnswerBoundSeconds(const CSqlConnection &connection) const
@@ -262,10 +272,13 @@ int CDriverInfoMySQL::UpgradeAnswerBoundSeconds(const CSqlConnection &connection
                         std::max(DefaultUpgradeBoundSeconds, answerBound), answerBound);
 }
 
+// A row is waited for as long as a table: an upgrade step, the seed rows and the version row
+// write rows another adviser's open save may hold, and a wait that ends refuses the start.
 QStringList CDriverInfoMySQL::UpgradeSessionStatements(int boundSeconds) const
 {
-    return {QStringLiteral("SET SESSION lock_wait_timeout = %1")
-                .arg(UpgradeTableWaitSeconds(boundSeconds))};
+    return {
+        QStringLiteral("SET SESSION lock_wait_timeout = %1, SESSION innodb_lock_wait_timeout = %1")
+            .arg(UpgradeTableWaitSeconds(boundSeconds))};
 }
 
 int CDriverInfoMySQL::UpgradeTableWaitSeconds(int boundSeconds) const
@@ -280,20 +293,30 @@ int CDriverInfoMySQL::UpgradeTableWaitSeconds(int boundSeconds) const
 // A lock held by another session is waited for a few seconds (rows) or a little longer (a
 // table's structure, for the schema's upgrade): well below the answer bound, so that the wait
 // ends as the conflict it is (ER_LOCK_WAIT_TIMEOUT), never as a lost session.
+// A transaction this session leaves idle is ended by the server after the idle bound, the
+// session with it: one whose program went away (a network that failed half-way, a COMMIT that
+// never arrived) gives its rows back to the other advisers then, not only when the program
+// acts again or after the server's wait_timeout of hours. MariaDB has the bound since 10.3,
+// MySQL none: it is set in MariaDB's own executable comment with that version, which MySQL
+// and older servers read as a comment.
 // One statement: each costs a round trip, and a session is opened at every start.
-QStringList CDriverInfoMySQL::SessionStatements(const CSqlConnection &) const
+QStringList CDriverInfoMySQL::SessionStatements(const CSqlConnection &connection) const
 {
     return {QStringLiteral("SET NAMES utf8mb4, "
                            "SESSION sql_mode = TRIM(BOTH ',' FROM CONCAT("
                            "@@SESSION.sql_mode, ',STRICT_TRANS_TABLES,NO_BACKSLASH_ESCAPES')), "
-                           "SESSION innodb_lock_wait_timeout = %1, SESSION lock_wait_timeout = %2")
+                           "SESSION innodb_lock_wait_timeout = %1, SESSION lock_wait_timeout = %2 "
+                           "/*M!100300 , SESSION idle_transaction_timeout = %3 */")
                 .arg(CSqlConnection::LockWaitSeconds)
-                .arg(2 * CSqlConnection::LockWaitSeconds)};
+                .arg(2 * CSqlConnection::LockWaitSeconds)
+                .arg(IdleTransactionBoundParam(connection))};
 }
 
 // The server's description: what tells two servers apart even where they started in the same
 // second behind one address. Read from the catalogue, which leaves out a variable the server
-// does not have (a server without a cluster has no wsrep_node_name) instead of failing.
+// does not have (a server without a cluster has no wsrep_node_name) instead of failing. The
+// idle bound the session statements set is read back where the server has it (MariaDB 10.3 and
+// later, in the same executable comment); MySQL answers without the column.
 SqlSessionIdentity CDriverInfoMySQL::SessionIdentity(QSqlDatabase &db) const
 {
     QSqlQuery query(db);
@@ -303,15 +326,18 @@ SqlSessionIdentity CDriverInfoMySQL::SessionIdentity(QSqlDatabase &db) const
             "(SELECT GROUP_CONCAT(CONCAT(LOWER(v.VARIABLE_NAME), '=', v.VARIABLE_VALUE) "
             "ORDER BY v.VARIABLE_NAME SEPARATOR '\n') FROM information_schema.GLOBAL_VARIABLES v "
             "WHERE v.VARIABLE_NAME IN ('HOSTNAME', 'PORT', 'SOCKET', 'DATADIR', "
-            "'WSREP_NODE_NAME')) FROM information_schema.GLOBAL_STATUS s "
-            "WHERE s.VARIABLE_NAME = 'UPTIME'")) ||
+            "'WSREP_NODE_NAME')) /*M!100300 , @@SESSION.idle_transaction_timeout */ "
+            "FROM information_schema.GLOBAL_STATUS s WHERE s.VARIABLE_NAME = 'UPTIME'")) ||
         !query.next())
         return {};
     const QString server = query.value(2).toString();
     // Without its host the description tells nothing apart.
     if (!server.contains(QStringLiteral("hostname=")))
         return {};
-    return {query.value(0).toLongLong(), query.value(1).toLongLong(), server};
+    SqlSessionIdentity identity{query.value(0).toLongLong(), query.value(1).toLongLong(), server};
+    if (query.record().count() > 3)
+        identity.idleTransactionBound = std::max(query.value(3).toInt(), 0);
+    return identity;
 }
 
 QString CDriverInfoMySQL::EndSessionSql(qint64 id) const

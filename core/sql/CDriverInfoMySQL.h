@@ -66,16 +66,26 @@ public:
     int UpgradeAnswerBoundSeconds(const CSqlConnection &connection) const override;
     static constexpr int DefaultUpgradeBoundSeconds = 3600;
     // The upgrade waits for the table locks of other sessions (the metadata lock an index
-    // build takes at its start and end) half its bound, at most UpgradeLockWaitSeconds: the
-    // wait ends as a conflict before the bound, and other advisers queued behind it are not
-    // held for long.
+    // build takes at its start and end) and for their rows half its bound, at most
+    // UpgradeLockWaitSeconds: the wait ends as a conflict before the bound, and other advisers
+    // queued behind it are not held for long.
     QStringList UpgradeSessionStatements(int boundSeconds) const override;
     int UpgradeTableWaitSeconds(int boundSeconds) const override;
     static constexpr int UpgradeLockWaitSeconds = 120;
     // ConnectTimeout of the parameters (seconds) without it.
     static constexpr int DefaultConnectTimeoutSeconds = 15;
+    // IdleTransactionTimeout of the parameters (seconds), DefaultIdleTransactionSeconds
+    // without it, at least MinIdleTransactionSeconds: how long the server lets a transaction
+    // of a session lie idle before it ends the session and rolls the transaction back, its
+    // locks given up (MariaDB only). Far above the longest pause the programs make between two
+    // statements of a server transaction (the next note of a query's result in its chain, a
+    // repaint of the busy window: a fraction of a second). Raises VxError for a wrong value.
+    static int IdleTransactionBoundParam(const CSqlConnection &connection);
+    static constexpr int DefaultIdleTransactionSeconds = 60;
+    static constexpr int MinIdleTransactionSeconds = 2;
     // CONNECTION_ID(), the server's start (now less its uptime) and its description: host,
-    // port, socket, data folder and, in a cluster, the node's name.
+    // port, socket, data folder and, in a cluster, the node's name; on MariaDB the session's
+    // idle bound.
     SqlSessionIdentity SessionIdentity(QSqlDatabase &db) const override;
     // KILL CONNECTION: an account may end its own sessions without further rights.
     QString EndSessionSql(qint64 id) const override;

@@ -245,8 +245,10 @@ void CSchemaInstaller::installLocked(const CDbSchema &schema)
     if (installed == 0) {
         qCInfo(lcSql) << "creating tables of" << schema.Module() << "version" << schema.Version();
         runActions(schema, schema.CreateActions(m_driver));
-        insertSeedRows(schema);
-        writeVersion(schema.Module(), schema.Version(), true);
+        toldAsHeld(QString(), [&] {
+            insertSeedRows(schema);
+            writeVersion(schema.Module(), schema.Version(), true);
+        });
         return;
     }
     const std::unique_ptr<CSchemaWait> shown = showWait(UpgradeText(schema.Module()));
@@ -263,9 +265,11 @@ void CSchemaInstaller::installLocked(const CDbSchema &schema)
         runActions(schema, schema.UpgradeActions(m_driver, version));
         // Before the last version row: a server without transactional DDL that stops here
         // seeds again on the next start.
-        if (version == schema.Version())
-            insertSeedRows(schema);
-        writeVersion(schema.Module(), version, false);
+        toldAsHeld(QString(), [&] {
+            if (version == schema.Version())
+                insertSeedRows(schema);
+            writeVersion(schema.Module(), version, false);
+        });
     }
 }
 
@@ -439,24 +443,31 @@ void CSchemaInstaller::runActions(const CDbSchema &schema, const QList<CDbSchema
     for (const CDbSchemaAction &action : actions) {
         if (m_upgradeShown)
             m_upgradeShown->Waiting();
-        const auto waitsNoted = [this] {
-            quint64 waits = 0;
-            onStatementSession([&](CSqlConnection &session) { waits = session.WaitsNoted(); });
-            return waits;
-        };
-        const quint64 waits = waitsNoted();
-        try {
-            runAction(schema, action);
-        } catch (const VxConflictError &) {
-            // The server gave up waiting for another session's hold on the table (an index
-            // build waits for every open transaction that read it): nothing of the statement
-            // was done, and no other program changed anything.
-            if (m_tableWaitSeconds <= 0 || waitsNoted() == waits)
-                throw;
-            throw VxError(tableHeldText(
-                action.kind == CDbSchemaAction::UpgradeStep ? QString() : action.table));
-        }
+        toldAsHeld(action.kind == CDbSchemaAction::UpgradeStep ? QString() : action.table,
+                   [&] { runAction(schema, action); });
         m_driver.ClearCatalogueCache();
+    }
+}
+
+// The server gave up waiting for another session's hold on a table (an index build waits for
+// every open transaction that read it) or on one of its rows (an upgrade step's, a seed row's
+// or the version row's write): nothing of the statement was done, and no other program
+// changed anything. Both waits end alike (a lock wait that timed out), so the message names
+// both.
+void CSchemaInstaller::toldAsHeld(const QString &table, const std::function<void()> &work)
+{
+    const auto waitsNoted = [this] {
+        quint64 waits = 0;
+        onStatementSession([&](CSqlConnection &session) { waits = session.WaitsNoted(); });
+        return waits;
+    };
+    const quint64 waits = waitsNoted();
+    try {
+        work();
+    } catch (const VxConflictError &) {
+        if (m_tableWaitSeconds <= 0 || waitsNoted() == waits)
+            throw;
+        throw VxError(tableHeldText(table));
     }
 }
 
@@ -621,8 +632,8 @@ QString CSchemaInstaller::tableHeldText(const QString &table) const
     const QString which = table.isEmpty() ? QStringLiteral("eine Tabelle")
                                           : QStringLiteral("die Tabelle „%1“").arg(table);
     return QStringLiteral("Die Datenbanktabellen des Moduls „%1“ konnten nicht eingerichtet "
-                          "werden: Die Datenbank hat %2 nicht innerhalb von %3 "
-                          "freigegeben, weil eine andere Verbindung sie benutzt hat. Es wurde "
+                          "werden: Die Datenbank hat %2 oder eine Zeile darin, die eine andere "
+                          "Sitzung hält, nicht innerhalb von %3 freigegeben. Es wurde "
                           "nichts daran verändert; der nächste Programmstart holt die Umstellung "
                           "nach.")
         .arg(m_module, which,

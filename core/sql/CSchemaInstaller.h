@@ -123,8 +123,12 @@ private:
                          const QVariantList &binds = {});
     QString refusedText() const;
     // The refusal of a statement that waited its bound for another session's hold on the
-    // table; empty table: one the statement (an upgrade step) does not name.
+    // table or a row of it; empty table: one the statement (an upgrade step, a seed or version
+    // row) does not name.
     QString tableHeldText(const QString &table) const;
+    // Runs work; a lock wait of the upgrade's session that ran out meanwhile is raised as
+    // tableHeldText(table).
+    void toldAsHeld(const QString &table, const std::function<void()> &work);
     // The notice with the reason, when one is set and this is the application's thread.
     static std::unique_ptr<CSchemaWait> showWait(const QString &reason);
     // Runs work on the session the module's statements run on: the connection itself, or the
@@ -135,7 +139,8 @@ private:
 
     CSqlConnection &m_connection;
     std::unique_ptr<CSqlSessionThread> m_upgradeSession;
-    // How long the upgrade session's statements wait for a table another session holds.
+    // How long the upgrade session's statements wait for a table or a row another session
+    // holds.
     int m_tableWaitSeconds = 0;
     const CDriverInfo &m_driver;
     QString m_module; // the module being installed, for the messages

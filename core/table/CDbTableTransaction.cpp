@@ -57,8 +57,7 @@ QString DbTableDetail::NeutralReasonAfterStore(const QString &reason)
 {
     if (reason.contains(CSqlConnection::SessionLostMessage()))
         return QStringLiteral("Die Verbindung zur Datenbank wurde unterbrochen.");
-    if (reason.contains(CSqlConnection::ConflictMessage()) ||
-        reason.contains(CSqlConnection::ReadConflictMessage()))
+    if (CSqlConnection::TellsConflict(reason))
         return QStringLiteral("Ein anderer Benutzer hat zur selben Zeit dieselben Daten "
                               "bearbeitet.");
     if (reason.startsWith(RefusedSavePrefix)) {

@@ -1000,9 +1000,9 @@ void TestStartup::embeddedUpgradeWindowDrawnWhileAStatementRuns()
 }
 
 // The server gives up the upgrade's statement because another connection held its table past
-// the upgrade's wait (lock_wait_timeout, answered as ER_LOCK_WAIT_TIMEOUT): the start says so,
-// that nothing changed and that the next start upgrades, never that another program changed
-// the database; the next start does upgrade.
+// the upgrade's wait (lock_wait_timeout, answered as ER_LOCK_WAIT_TIMEOUT, as a row's wait ends
+// too): the start says so, that nothing changed and that the next start upgrades, never that
+// another program changed the database; the next start does upgrade.
 void TestStartup::upgradeCutByItsBoundSaysTheTableWasHeld()
 {
     if (!VxTestDatabases::availableKinds().contains(VxTestDatabases::MariaDB))
@@ -1022,9 +1022,9 @@ void TestStartup::upgradeCutByItsBoundSaysTheTableWasHeld()
     QVERIFY(!seen.mainWindowShown);
     QCOMPARE(error, QStringLiteral("Die Datenbanktabellen des Moduls „UpgradeTests“ konnten nicht "
                                    "eingerichtet werden: Die Datenbank hat die Tabelle "
-                                   "„TstUpgrade“ nicht innerhalb von 120 Sekunden freigegeben, "
-                                   "weil eine andere Verbindung sie benutzt hat. Es wurde nichts "
-                                   "daran verändert; der nächste Programmstart holt die "
+                                   "„TstUpgrade“ oder eine Zeile darin, die eine andere Sitzung "
+                                   "hält, nicht innerhalb von 120 Sekunden freigegeben. Es wurde "
+                                   "nichts daran verändert; der nächste Programmstart holt die "
                                    "Umstellung nach."));
     QCOMPARE(upgradeVersion(mariaDb.db()), 1);
     QVERIFY(!upgradeIndexExists(mariaDb.db()));

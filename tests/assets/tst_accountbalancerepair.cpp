@@ -2,12 +2,20 @@
 #include "DepositsTestDatabase.h"
 #include "LoansTestDatabase.h"
 
+#include "CSqlConnection.h"
+#include "VxErrorText.h"
+
+#include <QElapsedTimer>
+#include <QFile>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTest>
+#include <QThread>
 
+#include <atomic>
 #include <functional>
 #include <memory>
+#include <thread>
 
 // The running balances an older version stored empty, filled by the upgrade at the first
 // connect of this version: bank deposits, building-society contracts and loans' payment plans.
@@ -20,6 +28,8 @@ private slots:
     void emptyBalancesFilledAtTheUpgrade();
     void emptyLoanBalancesFilledAtTheUpgrade_data() { VxTestDatabases::addRows(); }
     void emptyLoanBalancesFilledAtTheUpgrade();
+    void upgradeWaitsForARowAnotherSessionHolds_data();
+    void upgradeWaitsForARowAnotherSessionHolds();
 };
 
 namespace {
@@ -227,6 +237,133 @@ void TestAccountBalanceRepair::emptyLoanBalancesFilledAtTheUpgrade()
                        .arg(q.value(0).toInt())
                        .arg(Var::toMoney(q.value(1)).toString(2));
     QCOMPARE(current, (QStringList{"1:7899.75", "2:4000.00", "3:-100.00", "4:6000.00"}));
+}
+
+void TestAccountBalanceRepair::upgradeWaitsForARowAnotherSessionHolds_data()
+{
+    QTest::addColumn<QString>("held");  // the locking read of the row another session holds
+    QTest::addColumn<bool>("released"); // whether it is let go while the upgrade waits
+    if (!VxTestDatabases::availableKinds().contains(VxTestDatabases::MariaDB))
+        QSKIP("needs MariaDB");
+    using namespace DepositsSchema;
+    const QString transaction = QStringLiteral("SELECT %1 FROM %2 WHERE %3 IS NULL ORDER BY %1 "
+                                               "LIMIT 1 FOR UPDATE")
+                                    .arg(UmsatzId, UmsatzTable, UmsatzStand);
+    const QString version = QStringLiteral("SELECT BsSchemaVersionNumber FROM BsSchemaVersion "
+                                           "WHERE BsSchemaVersionModule = '%1' FOR UPDATE")
+                                .arg(Module);
+    for (const auto &[name, sql] : {std::pair{"a transaction row of the repair", transaction},
+                                    {"the version row", version}}) {
+        QTest::addRow("%s, let go while waited for", name) << sql << true;
+        QTest::addRow("%s, held past the wait", name) << sql << false;
+    }
+}
+
+// The first start of this version while another session (another adviser's open save, or a
+// session whose program went away) holds a row an upgrade's data step writes: the repair of the
+// deposits' empty balances, or the module's version row. The upgrade waits for the row as long
+// as for a table (half its bound: 10 seconds here), not the 5 seconds of an everyday save: let
+// go after more than those, the start upgrades. Held past the wait, the start says that a table
+// or a row of it was not freed within the real wait, the module stays at its version, and the
+// next start upgrades.
+void TestAccountBalanceRepair::upgradeWaitsForARowAnotherSessionHolds()
+{
+    QFETCH(QString, held);
+    QFETCH(bool, released);
+    constexpr int Wait = 10; // seconds: half of UpgradeTimeout 20
+    DepositsTestDatabase db(VxTestDatabases::MariaDB);
+    const int deposit = db.addDeposit({});
+    db.addUserRow(deposit, QStringLiteral("2024-01-10"), 2, QStringLiteral("100"),
+                  QStringLiteral("NULL"));
+    db.addUserRow(deposit, QStringLiteral("2024-02-10"), 2, QStringLiteral("20"),
+                  QStringLiteral("NULL"));
+    const QString versionSql = QStringLiteral("SELECT BsSchemaVersionNumber FROM BsSchemaVersion "
+                                              "WHERE BsSchemaVersionModule = '%1'")
+                                   .arg(DepositsSchema::Module);
+    QVERIFY(db.exec({QStringLiteral("UPDATE BsSchemaVersion SET BsSchemaVersionNumber = 1 WHERE "
+                                    "BsSchemaVersionModule = '%1'")
+                         .arg(DepositsSchema::Module)}));
+    // Read on a session of its own: a start that fails closes the program's connection.
+    QSqlDatabase check = db.testDb().openSecondConnection(QStringLiteral("check"));
+    const auto value = [&check](const QString &sql) {
+        QSqlQuery q(check);
+        return q.exec(sql) && q.next() ? q.value(0).toInt() : -1;
+    };
+    {
+        QFile file(db.baseDir() + QStringLiteral("/config/hwConnection.ini"));
+        QVERIFY(file.open(QIODevice::Append));
+        file.write("\nReadTimeout=15\nUpgradeTimeout=20\n");
+    }
+
+    // The other session, on a thread of its own: it holds the row until the upgrade has waited
+    // longer than an everyday lock wait (`released`), or until it is told to let go.
+    const QString databaseName = db.testDb().databaseName();
+    std::atomic<bool> holding = false;
+    std::atomic<bool> letGo = false;
+    std::atomic<bool> waitedLong = false;
+    std::thread other([&] {
+        {
+            QSqlDatabase session =
+                QSqlDatabase::addDatabase(QStringLiteral("QMYSQL"), QStringLiteral("holder"));
+            session.setConnectOptions(QStringLiteral("UNIX_SOCKET=") + VxTestDb::mariaDbSocket());
+            session.setUserName(VxTestDb::mariaDbUser());
+            session.setPassword(VxTestDb::mariaDbPassword());
+            session.setDatabaseName(databaseName);
+            QSqlQuery q(session);
+            if (session.open() && q.exec(QStringLiteral("START TRANSACTION")) && q.exec(held) &&
+                q.next())
+                holding = true;
+            QElapsedTimer limit;
+            limit.start();
+            while (holding && !letGo && limit.elapsed() < 60000) {
+                // The upgrade's wait for the row, as the server sees it.
+                if (released &&
+                    q.exec(QStringLiteral("SELECT COUNT(*) FROM information_schema.PROCESSLIST "
+                                          "WHERE ID <> CONNECTION_ID() AND INFO LIKE 'UPDATE%' "
+                                          "AND TIME_MS >= %1")
+                               .arg((CSqlConnection::LockWaitSeconds + 1) * 1000)) &&
+                    q.next() && q.value(0).toInt() > 0) {
+                    waitedLong = true;
+                    break;
+                }
+                QThread::msleep(50);
+            }
+            q.exec(QStringLiteral("ROLLBACK"));
+            q = QSqlQuery();
+            session.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("holder"));
+    });
+    QTRY_VERIFY_WITH_TIMEOUT(holding, 10000);
+    QElapsedTimer clock;
+    clock.start();
+    const QString told = VxErrorText([] { GetAppManager()->Connect(true, 0); });
+    const qint64 took = clock.elapsed();
+    letGo = true;
+    other.join();
+
+    if (released) {
+        QCOMPARE(told, QString());
+        QVERIFY(waitedLong);
+        QCOMPARE(value(versionSql), 2);
+    } else {
+        QCOMPARE(told, QStringLiteral("Die Datenbanktabellen des Moduls „%1“ konnten nicht "
+                                      "eingerichtet werden: Die Datenbank hat eine Tabelle oder "
+                                      "eine Zeile darin, die eine andere Sitzung hält, nicht "
+                                      "innerhalb von %2 Sekunden freigegeben. Es wurde nichts "
+                                      "daran verändert; der nächste Programmstart holt die "
+                                      "Umstellung nach.")
+                           .arg(DepositsSchema::Module)
+                           .arg(Wait));
+        QVERIFY2(took >= (Wait - 1) * 1000, qPrintable(QString::number(took)));
+        QCOMPARE(value(versionSql), 1);
+        // The row free, the next start upgrades.
+        GetAppManager()->Connect(true, 0);
+        QCOMPARE(value(versionSql), 2);
+    }
+    QCOMPARE(value(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2 IS NULL")
+                       .arg(DepositsSchema::UmsatzTable, DepositsSchema::UmsatzStand)),
+             0);
 }
 
 QTEST_MAIN(TestAccountBalanceRepair)

@@ -235,13 +235,16 @@ public:
     }
 
     // MariaDB: lets the server end the program's session for being idle, as the server's idle
-    // timeout (wait_timeout, 8 hours by default) ends a program left open overnight: the
-    // session's timeout is set to a second, and the server is watched until it has let the
+    // timeout (wait_timeout, 8 hours by default) ends a program left open overnight, or its
+    // bound on an idle transaction (idle_transaction_timeout) one inside a transaction: the
+    // session's timeouts are set to a second, and the server is watched until it has let the
     // session go. False when it failed.
     bool timeOutSession() const
     {
         const qint64 id = sessionId();
-        return id > 0 && exec({QStringLiteral("SET SESSION wait_timeout = 1")}) &&
+        return id > 0 &&
+               exec({QStringLiteral(
+                   "SET SESSION wait_timeout = 1, SESSION idle_transaction_timeout = 1")}) &&
                sessionGone(adminConnection(), id, 1000);
     }
 

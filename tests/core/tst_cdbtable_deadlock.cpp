@@ -5,6 +5,7 @@
 // them when saved again. (SQLite lets one program write at a time and knows no deadlock.)
 #include "CSqlConnection.h"
 #include "VxError.h"
+#include "sql/CDriverInfoMySQL.h"
 #include "table/CDbTable.h"
 #include "table/CDbTableInstanceMgr.h"
 #include "table/CDbTableLog.h"
@@ -236,7 +237,9 @@ void TestCDbTableDeadlock::conflictsAnsweredSlowly()
         QCOMPARE(notes(app), QStringLiteral("neu"));
         return;
     }
-    QCOMPARE(refused, CSqlConnection::ConflictMessage());
+    // The row was held: when it is free at the latest is told, not that saving again helps.
+    QCOMPARE(refused,
+             CSqlConnection::HeldRowMessage(CDriverInfoMySQL::DefaultIdleTransactionSeconds));
     QCOMPARE(notes(app), QStringLiteral("eins"));
     QCOMPARE(VxErrorText([&] { t->Post(); }), QString());
     QCOMPARE(notes(app), QStringLiteral("neu"));

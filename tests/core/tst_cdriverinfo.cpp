@@ -830,7 +830,8 @@ void TestCDriverInfo::qtDriverAndOptions()
     for (const QStringList &bad :
          {QStringList{"Socket=/tmp/a;MYSQL_OPT_RECONNECT=1"}, QStringList{"Port=33o6"},
           QStringList{"Port=70000"}, QStringList{"ConnectTimeout=bald"},
-          QStringList{"ReadTimeout=10"}, QStringList{"ReadTimeout=lang"}}) {
+          QStringList{"ReadTimeout=10"}, QStringList{"ReadTimeout=lang"},
+          QStringList{"IdleTransactionTimeout=1"}, QStringList{"IdleTransactionTimeout=kurz"}}) {
         connection.SetParams(bad);
         QVERIFY_THROWS_EXCEPTION(VxError, mysql->ConfigureDatabase(db, connection));
     }
@@ -920,6 +921,11 @@ void TestCDriverInfo::sessionSetUp()
         QCOMPARE(q.value(0).toInt(), CSqlConnection::LockWaitSeconds);
         QVERIFY(q.value(1).toInt() < connection.AnswerBoundSeconds());
         QCOMPARE(connection.AnswerBoundSeconds(), 60);
+        // A transaction left idle is ended by the server after a minute, and the session knows.
+        QVERIFY(q.exec("SELECT @@SESSION.idle_transaction_timeout"));
+        QVERIFY(q.next());
+        QCOMPARE(q.value(0).toInt(), 60);
+        QCOMPARE(connection.SessionIdentity().idleTransactionBound, 60);
         // The session knows its server by more than its start: host, socket, data folder.
         const SqlSessionIdentity identity = connection.SessionIdentity();
         QVERIFY(identity.IsKnown());

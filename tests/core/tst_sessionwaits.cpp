@@ -6,6 +6,7 @@
 #include "CSqlConnection.h"
 #include "VxError.h"
 #include "sql/CDriverInfo.h"
+#include "sql/CDriverInfoMySQL.h"
 #include "sql/CSchemaInstaller.h"
 #include "table/CDbServerTransaction.h"
 #include "table/CDbTable.h"
@@ -20,6 +21,7 @@
 #include "VxTestDatabases.h"
 
 #include <QElapsedTimer>
+#include <QScopeGuard>
 #include <QSqlQuery>
 #include <QTest>
 
@@ -52,6 +54,14 @@ QSqlDatabase rawSession(const QString &name, const QString &socket)
     return db;
 }
 
+// The connection opened anew with a bound of its parameters set to `seconds`.
+void reopenWith(CSqlConnection &connection, const QString &param, int seconds)
+{
+    connection.Close();
+    connection.SetParamValue(param, QString::number(seconds));
+    connection.Open();
+}
+
 qint64 number(QSqlDatabase db, const QString &sql)
 {
     QSqlQuery q(db);
@@ -73,7 +83,16 @@ private slots:
     void lostSessionRunsReadsAgainOnly();
     void lostSessionEndedOnItsOwnServerOnly();
     void resultCutInItsRowsIsALostSession();
+    void idleTransactionEndedByTheServer_data();
+    void idleTransactionEndedByTheServer();
 };
+
+// How the first adviser's unit is left with its row locked on the server.
+enum class Left {
+    HalfOpen, // its COMMIT never arrived, the program's side of the network gone
+    Idle,     // the program pauses inside its unit
+};
+Q_DECLARE_METATYPE(Left)
 
 // A connection whose network stops carrying anything at the unit's COMMIT (nothing reaches the
 // server, nothing comes back, nothing is closed): the program gives up after its answer bound
@@ -93,9 +112,7 @@ void TestSessionWaits::frozenNetworkEndsWithinTheBound()
     VxTestAppDatabase app(VxTestDatabases::MariaDB, {testSchema()});
     QVERIFY(app.exec({"INSERT INTO TstSwKunde (KId, KName) VALUES (1, 'Anders')"}));
     CSqlConnection &connection = app.connection();
-    connection.Close();
-    connection.SetParamValue(QStringLiteral("ReadTimeout"), QString::number(Bound));
-    connection.Open();
+    reopenWith(connection, QStringLiteral("ReadTimeout"), Bound);
     QCOMPARE(connection.AnswerBoundSeconds(), Bound);
 
     auto kunden = openKunden();
@@ -153,7 +170,8 @@ void TestSessionWaits::frozenNetworkEndsWithinTheBound()
     QVERIFY(otherDone);
     QCOMPARE(otherTold.size(), 2);
     for (int save = 0; save < 2; ++save) {
-        QCOMPARE(otherTold.at(save), CSqlConnection::ConflictMessage());
+        QCOMPARE(otherTold.at(save),
+                 CSqlConnection::HeldRowMessage(CDriverInfoMySQL::DefaultIdleTransactionSeconds));
         QVERIFY2(otherWaits.at(save) < 3 * CSqlConnection::LockWaitSeconds * 1000,
                  qPrintable(QString::number(otherWaits.at(save))));
     }
@@ -400,6 +418,115 @@ void TestSessionWaits::resultCutInItsRowsIsALostSession()
 
     kunden->Reopen();
     QCOMPARE(kunden->RecordCount(), 400);
+}
+
+void TestSessionWaits::idleTransactionEndedByTheServer_data()
+{
+    QTest::addColumn<Left>("left");
+    if (!VxTestDatabases::mariaDbAvailable())
+        QSKIP("no MariaDB server");
+    QTest::newRow("half-open after its COMMIT") << Left::HalfOpen;
+    QTest::newRow("idle inside its unit") << Left::Idle;
+}
+
+// The first adviser's unit holds its row on the server, and the program does nothing more: its
+// COMMIT went into a network that failed half-way (the server's side of the session stays
+// open, the program cannot reach the server for a new one), or it pauses inside the unit. The
+// server ends the idle transaction after the connection's bound (IdleTransactionTimeout), so
+// the other adviser's save of the same row is stored within it, the first program doing
+// nothing; meanwhile the other adviser is told that another session holds the row and when it
+// is free at the latest. The first program's next statement on its session meets the session
+// lost and is told so; nothing of its unit is stored.
+void TestSessionWaits::idleTransactionEndedByTheServer()
+{
+    QFETCH(Left, left);
+    constexpr int IdleBound = 10; // seconds; a row is waited for LockWaitSeconds (5)
+    VxSessionCutter cutter;
+    VxScopedEnv env;
+    cutter.connectTestsHere(env);
+    VxTestAppDatabase app(VxTestDatabases::MariaDB, {testSchema()});
+    QVERIFY(app.exec({"INSERT INTO TstSwKunde (KId, KName) VALUES (1, 'Anders')"}));
+    CSqlConnection &connection = app.connection();
+    reopenWith(connection, QStringLiteral("IdleTransactionTimeout"), IdleBound);
+    QCOMPARE(connection.SessionIdentity().idleTransactionBound, IdleBound);
+    // The other adviser's program reads the same parameters.
+    VxTestConnection b(VxTestDatabases::MariaDB, app.testDb().databaseName());
+    reopenWith(b.connection(), QStringLiteral("IdleTransactionTimeout"), IdleBound);
+
+    // The other adviser saves the same row until it is stored.
+    QElapsedTimer clock;
+    QStringList otherTold;
+    qint64 storedAfter = -1;
+    const auto saveOther = [&] {
+        while (clock.elapsed() < 4 * IdleBound * 1000) {
+            const QString told = VxErrorText([&b] {
+                b.connection().Run(
+                    QStringLiteral("UPDATE TstSwKunde SET KName = 'Claus' WHERE KId = 1"));
+            });
+            if (told.isEmpty()) {
+                storedAfter = clock.elapsed();
+                return;
+            }
+            otherTold << told;
+        }
+    };
+    std::thread other;
+    const auto joined = qScopeGuard([&other] {
+        if (other.joinable())
+            other.join();
+    });
+
+    auto kunden = openKunden();
+    QVERIFY(kunden->Locate(QStringLiteral("KId"), 1));
+    std::unique_ptr<CDbServerTransaction> unit;
+    if (left == Left::HalfOpen) {
+        kunden->StartTransaction();
+        kunden->Edit();
+        kunden->FieldByName("KName").SetValue(QStringLiteral("Berg"));
+        kunden->Post();
+        cutter.onlyAfter("UPDATE TstSwKunde");
+        cutter.leaveHalfOpen(true);
+        cutter.refuseSessionsAfterCut();
+        cutter.cutAt("COMMIT");
+        clock.start();
+        const QString firstTold = VxErrorText([&] { kunden->CommitTransaction(); });
+        QCOMPARE(cutter.cuts(), 1);
+        QVERIFY2(firstTold.contains(QStringLiteral("nicht feststellen")), qPrintable(firstTold));
+        // The network is back; the first program does nothing.
+        cutter.refuseSessions(false);
+    } else {
+        unit = std::make_unique<CDbServerTransaction>(connection);
+        connection.Run(QStringLiteral("UPDATE TstSwKunde SET KName = 'Berg' WHERE KId = 1"));
+        clock.start();
+    }
+    other = std::thread(saveOther);
+    other.join();
+
+    QVERIFY2(storedAfter >= 0, qPrintable(otherTold.join(u'\n')));
+    QVERIFY2(storedAfter < (IdleBound + 5) * 1000, qPrintable(QString::number(storedAfter)));
+    QVERIFY2(!otherTold.isEmpty(), qPrintable(QString::number(storedAfter)));
+    for (const QString &told : std::as_const(otherTold))
+        QCOMPARE(told, CSqlConnection::HeldRowMessage(IdleBound));
+    QVERIFY(otherTold.first().contains(QStringLiteral("spätestens 10 Sekunden")));
+    QCOMPARE(storedName(app), QStringLiteral("Claus"));
+
+    // The first program acts again. Saved again, its input kept, the unit finds the other
+    // adviser's change on a new session; inside its unit, its next statement meets the session
+    // the server ended and is told so.
+    if (left == Left::HalfOpen) {
+        const QString told = VxErrorText([&] { kunden->CommitTransaction(); });
+        QVERIFY2(told.contains(QStringLiteral("von einem anderen Benutzer geändert")) &&
+                     told.contains(QStringLiteral("nicht gespeichert")),
+                 qPrintable(told));
+    } else {
+        QCOMPARE(VxErrorText([&] {
+                     connection.Run(
+                         QStringLiteral("UPDATE TstSwKunde SET KName = 'Dora' WHERE KId = 1"));
+                 }),
+                 CSqlConnection::SessionLostMessage());
+        unit.reset();
+    }
+    QCOMPARE(storedName(app), QStringLiteral("Claus"));
 }
 
 QTEST_MAIN(TestSessionWaits)
