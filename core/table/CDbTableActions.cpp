@@ -95,13 +95,21 @@ void CDbTable::WMDbAction(CDbActionEvent &message)
 
     try {
         switch (code) {
+        // A move of the tool bar starts a command of the user: rows due are read first, and
+        // the move goes on over the rows read from the record found again.
         case DbActionCode(cDbPrior):
-            if (browse && !query)
+            if (browse && !query) {
+                if (IsAllowed(DbTableAction::Navigate))
+                    ReadAgainBeforeUse();
                 Prior();
+            }
             break;
         case DbActionCode(cDbNext):
-            if (browse && !query)
+            if (browse && !query) {
+                if (IsAllowed(DbTableAction::Navigate))
+                    ReadAgainBeforeUse();
                 Next();
+            }
             break;
         case DbActionCode(cDbInsert):
             if (browse && !query)

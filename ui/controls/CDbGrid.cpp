@@ -1354,6 +1354,15 @@ void GotoRecordAfterPost(CClientDataSet &ds, int row)
                   keyValues.size() == 1 ? Variant(keyValues.first()) : Variant(keyValues));
 }
 
+// A click or a key of the user moving to `row` starts a command: where the table's rows are due
+// to be read again, the read goes to that row's record as read again and the move ends there.
+bool ReadAgainBeforeMove(CClientDataSet &ds, int row)
+{
+    auto *table = qobject_cast<CDbTable *>(&ds);
+    return table && table->ReadAgainDue() && table->IsAllowed(DbTableAction::Navigate) &&
+           table->ReadAgainBeforeUse(row);
+}
+
 } // namespace
 
 void CDbGrid::currentChanged(const QModelIndex &current, const QModelIndex &previous)
@@ -1373,7 +1382,12 @@ void CDbGrid::currentChanged(const QModelIndex &current, const QModelIndex &prev
         return;
     m_syncing = true;
     RunGuarded(
-        this, [ds, row] { GotoRecordAfterPost(*ds, row); }, ErrorDisplay::Deferred);
+        this,
+        [ds, row] {
+            if (!ReadAgainBeforeMove(*ds, row))
+                GotoRecordAfterPost(*ds, row);
+        },
+        ErrorDisplay::Deferred);
     m_syncing = false;
     SyncCurrentFromDataSet();
     // The button's rule reads the record the data set moved to.
