@@ -43,6 +43,7 @@ set(VX_TEST_COSTS
     tst_transactionrowsentered 35
     tst_assetlistsafteroutage 35
     tst_depositcommandsafterreread 35
+    tst_buildingsocietyafteroutage 35
     tst_keptfilepaths 30
     tst_tfrmvxperson 30
     tst_tfrmvxpersnotizen 30

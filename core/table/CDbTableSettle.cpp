@@ -647,6 +647,8 @@ void CDbTable::noteUnitUnread(const QList<QPointer<CDbTable>> &unit)
         table->m_readAgain = unit;
         if (table != this && !table->IsEditing())
             table->EmptyDataSet();
+        else
+            table->InvalidateCalcFields(); // worked out from rows no longer stored: empty now
     }
 }
 
