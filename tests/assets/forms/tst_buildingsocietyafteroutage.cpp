@@ -58,8 +58,7 @@ void TestBuildingSocietyAfterOutage::paintedWhileTheReadIsDue()
                          "1)"}));
     m_main = VxMainWindow::createActive();
     QVERIFY(m_main);
-    auto *form =
-        qobject_cast<TFrmVxPersBSV *>(VxMainWindow::openFromMenu(m_main, "mnuPersBSV"));
+    auto *form = qobject_cast<TFrmVxPersBSV *>(VxMainWindow::openFromMenu(m_main, "mnuPersBSV"));
     QVERIFY(form);
     VxPersBSVKto &account = *form->ContractAccountTable();
     QTest::mouseClick(m_main->tbtnFilter, Qt::LeftButton);

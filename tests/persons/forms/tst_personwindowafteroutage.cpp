@@ -695,9 +695,9 @@ TFrmVxPerson *TestPersonWindowAfterOutage::renameSchulzAndDiscardUnread()
 }
 
 // Schulz without addresses. After the rename lost its answer and the discard's read failed,
-// "Abgleich mit Kontakten" with an empty contact folder: refused while the server is away, and no contact is written. The
-// server back, the comparison reads first: the contact it offers to create ("Ja") is named as
-// stored, Schulz-X, and a second comparison finds it identical.
+// "Abgleich mit Kontakten" with an empty contact folder: refused while the server is away, and no
+// contact is written. The server back, the comparison reads first: the contact it offers to create
+// ("Ja") is named as stored, Schulz-X, and a second comparison finds it identical.
 void TestPersonWindowAfterOutage::contactComparisonAfterAFailedRead()
 {
     FakeOfficeScope office;
@@ -776,17 +776,20 @@ void TestPersonWindowAfterOutage::partnerAfterTheReadLostThePerson()
     if (QTest::currentTestFailed())
         return;
     QCOMPARE(form->txtName->text(), QStringLiteral("Schulz"));
-    QVERIFY(VxExecAll(m_other, {"DELETE FROM VxPersBez", "DELETE FROM VxPersAdr WHERE "
-                                "VxPersAdrPersId = 1", "DELETE FROM VxPersKomm WHERE "
-                                "VxPersKommPersId = 1", "DELETE FROM VxPerson WHERE VxPersonId "
+    QVERIFY(VxExecAll(m_other, {"DELETE FROM VxPersBez",
+                                "DELETE FROM VxPersAdr WHERE "
+                                "VxPersAdrPersId = 1",
+                                "DELETE FROM VxPersKomm WHERE "
+                                "VxPersKommPersId = 1",
+                                "DELETE FROM VxPerson WHERE VxPersonId "
                                 "= 1"}));
     m_cutter->refuseSessions(false);
 
     backToWindow(m_main);
     VxMessageBoxAnswer boxes(QMessageBox::Ok);
     VxClickSideBarCaption(form->sbrPersonLinks, QStringLiteral("Partner"));
-    QCOMPARE(boxes.texts(), QStringList{CDbTable::RecordLeftSearchMessage(
-                                CDbTable::RecordCommand::Other)});
+    QCOMPARE(boxes.texts(),
+             QStringList{CDbTable::RecordLeftSearchMessage(CDbTable::RecordCommand::Other)});
     QList<TFrmBase *> partners;
     form->GetChildForms(QStringLiteral("TFrmVxPerson"), partners);
     QVERIFY(partners.isEmpty());
