@@ -19,7 +19,6 @@
 #include "assets/forms/TFrmVxPersBSV.h"
 #include "persons/PersonsSchema.h"
 
-#include <QScrollBar>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
@@ -42,8 +41,8 @@ private slots:
 // Contracts K-201 and K-202 saving (allocation 2040, balances 1.000,00 and 2.500,00) and K-203
 // allocated in 2020 without a loan (0,00). "Bausparverträge", "Filter", "Vertragsnr." K-*,
 // "Ausführen"; K-201, "Ändern", "Vertragsnr." K-201X, "Speichern" with the COMMIT's answer lost
-// and the server away; "Abbruch", "Nein": the read again fails. The server back, "Übersicht"
-// painted, scrolled and every row's "Stand" asked for: not one statement, and no balance shown
+// and the server away; "Abbruch", "Nein": the read again fails. The server back and "Bankanlagen"
+// opened and closed meanwhile, "Übersicht" painted, scrolled and every row's "Stand" asked for: not one statement, and no balance shown
 // (never 0,00). "Vor" reads: the overview lists K-201X and the stored balances.
 void TestBuildingSocietyAfterOutage::paintedWhileTheReadIsDue()
 {
@@ -100,6 +99,12 @@ void TestBuildingSocietyAfterOutage::paintedWhileTheReadIsDue()
     if (QTest::currentTestFailed())
         return;
     m_cutter->refuseSessions(false);
+    // The adviser works in another window meanwhile: the program has a session again.
+    TFrmBase *deposits = VxMainWindow::openFromMenu(m_main, "mnuPersBankanlage");
+    QVERIFY(deposits);
+    deposits->close();
+    form->BringToFront();
+    QTRY_COMPARE(m_main->ActiveChild(), form);
 
     // "Übersicht" clicked, as the user does; then painted, scrolled to its end and back.
     m_cutter->resetCommands();
