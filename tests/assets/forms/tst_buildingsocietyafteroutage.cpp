@@ -42,8 +42,9 @@ private slots:
 // allocated in 2020 without a loan (0,00). "Bausparverträge", "Filter", "Vertragsnr." K-*,
 // "Ausführen"; K-201, "Ändern", "Vertragsnr." K-201X, "Speichern" with the COMMIT's answer lost
 // and the server away; "Abbruch", "Nein": the read again fails. The server back and "Bankanlagen"
-// opened and closed meanwhile, "Übersicht" painted, scrolled and every row's "Stand" asked for: not one statement, and no balance shown
-// (never 0,00). "Vor" reads: the overview lists K-201X and the stored balances.
+// opened and closed meanwhile, "Übersicht" painted, scrolled and every row's "Stand" asked for: not
+// one statement, and no balance shown (never 0,00). "Vor" reads: the overview lists K-201X and the
+// stored balances.
 void TestBuildingSocietyAfterOutage::paintedWhileTheReadIsDue()
 {
     m_app = std::make_unique<KindFormsFixture>(VxTestDatabases::MariaDB);
