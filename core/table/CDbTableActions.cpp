@@ -94,22 +94,21 @@ void CDbTable::WMDbAction(CDbActionEvent &message)
     }
 
     try {
+        // A move or a change of the archive state starts a command of the user on the record
+        // shown: rows due are read first, and it goes on from the record found again ("Neu",
+        // "Ändern" and "Löschen" read in their own steps).
+        const bool move = code == DbActionCode(cDbPrior) || code == DbActionCode(cDbNext);
+        const bool archive = code == DbActionCode(cDbArchivate) || code == DbActionCode(cDbRestore);
+        if (browse && !query && (archive || (move && IsAllowed(DbTableAction::Navigate))))
+            ReadAgainBeforeUse();
         switch (code) {
-        // A move of the tool bar starts a command of the user: rows due are read first, and
-        // the move goes on over the rows read from the record found again.
         case DbActionCode(cDbPrior):
-            if (browse && !query) {
-                if (IsAllowed(DbTableAction::Navigate))
-                    ReadAgainBeforeUse();
+            if (browse && !query)
                 Prior();
-            }
             break;
         case DbActionCode(cDbNext):
-            if (browse && !query) {
-                if (IsAllowed(DbTableAction::Navigate))
-                    ReadAgainBeforeUse();
+            if (browse && !query)
                 Next();
-            }
             break;
         case DbActionCode(cDbInsert):
             if (browse && !query)

@@ -158,10 +158,13 @@ private slots:
     void partnerAfterTheReadLostThePerson();
 
 private:
-    // "Person", Schulz chosen in the overview, "Ändern", "Name" Schulz-X, "Speichern" with the
-    // COMMIT's answer lost and the server away; "Abbruch", "Nein": the window could not read the
-    // data again and still shows Schulz.
+    // "Person", Schulz chosen in the overview, and that renamed (renameShownSchulz); nullptr
+    // where a step failed.
     TFrmVxPerson *renameSchulzAndDiscardUnread();
+    // Schulz shown: "Ändern", "Name" Schulz-X, "Speichern" with the COMMIT's answer lost and the
+    // server away; "Abbruch", "Nein": the window could not read the data again and still shows
+    // Schulz. False where a step failed.
+    bool renameShownSchulz(TFrmVxPerson *form);
     // "Filter", "Name" typed, "Ausführen", and "Vor" until Schulz is shown.
     void searchAndShowSchulz(TFrmVxPerson *form, const QString &searched);
     // Every person's key and name, the addresses and the communication rows, as stored.
@@ -677,21 +680,22 @@ TFrmVxPerson *TestPersonWindowAfterOutage::renameSchulzAndDiscardUnread()
     if (!QTest::qWaitFor([person] { return person->RecordCount() == 2; }))
         return nullptr;
     choosePerson(form, QStringLiteral("Schulz"));
-    if (QTest::currentTestFailed())
-        return nullptr;
+    return !QTest::currentTestFailed() && renameShownSchulz(form) ? form : nullptr;
+}
+
+bool TestPersonWindowAfterOutage::renameShownSchulz(TFrmVxPerson *form)
+{
     backToWindow(m_main);
     QTest::mouseClick(m_main->tbtnEdit, Qt::LeftButton);
-    if (person->State() != CDataSetState::Edit)
-        return nullptr;
+    if (form->PersonTable()->State() != CDataSetState::Edit)
+        return false;
     VxRetype(form->txtName, QStringLiteral("Schulz-X"));
     saveWithTheAnswerLost();
     if (QTest::currentTestFailed())
-        return nullptr;
+        return false;
     backToWindow(m_main);
     VxDiscardedUnread(m_main->tbtnCancel);
-    if (QTest::currentTestFailed() || form->txtName->text() != QStringLiteral("Schulz"))
-        return nullptr;
-    return form;
+    return !QTest::currentTestFailed() && form->txtName->text() == QStringLiteral("Schulz");
 }
 
 // Schulz without addresses. After the rename lost its answer and the discard's read failed,
@@ -765,17 +769,7 @@ void TestPersonWindowAfterOutage::partnerAfterTheReadLostThePerson()
     searchAndShowSchulz(form, searched);
     if (QTest::currentTestFailed())
         return;
-    QTest::mouseClick(m_main->tbtnEdit, Qt::LeftButton);
-    QCOMPARE(person->State(), CDataSetState::Edit);
-    VxRetype(form->txtName, QStringLiteral("Schulz-X"));
-    saveWithTheAnswerLost();
-    if (QTest::currentTestFailed())
-        return;
-    backToWindow(m_main);
-    VxDiscardedUnread(m_main->tbtnCancel);
-    if (QTest::currentTestFailed())
-        return;
-    QCOMPARE(form->txtName->text(), QStringLiteral("Schulz"));
+    QVERIFY(renameShownSchulz(form));
     QVERIFY(VxExecAll(m_other, {"DELETE FROM VxPersBez",
                                 "DELETE FROM VxPersAdr WHERE "
                                 "VxPersAdrPersId = 1",
