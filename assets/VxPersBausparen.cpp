@@ -153,17 +153,22 @@ void VxPersBSVKto::OnCalcFieldsHook()
     VxPersAssetKto::OnCalcFieldsHook();
     const int accountId = FieldInt(*this, PersonsSchema::PersKtoId);
     const auto [contractId, allocation] = firstContractOfAccount(accountId);
-    Money balance;
+    std::optional<Money> balance = Money();
     if (contractId > 0) {
         if (allocation.isValid() && Clock::Today() >= allocation) {
+            // The contract's own calculation, found among the rows held: contracts due to be
+            // read again, or none of them the contract, give no balance (empty, never 0,00).
+            balance.reset();
             VxPersBSV *contracts = GetContracts();
-            if (contracts->Active() && contracts->Locate(Id, contractId))
+            if (!contracts->ReadAgainDue() && contracts->Active() &&
+                contracts->Locate(Id, contractId) && !contracts->FieldByName(AktStand).IsNull())
                 balance = FieldMoney(*contracts, AktStand);
         } else {
             balance = readLatestBalance(contractId).value_or(Money());
         }
     }
-    FieldByName(AktStand).SetValue(Var::fromMoney(balance));
+    if (balance)
+        FieldByName(AktStand).SetValue(Var::fromMoney(*balance));
 }
 
 // ---- the contract ----

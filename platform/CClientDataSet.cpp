@@ -563,7 +563,6 @@ void CClientDataSet::First()
 {
     CheckActive();
     CheckBrowseMode();
-    DoBeforeMove(-1);
     DoBeforeScroll();
     m_cur = IsEmpty() ? -1 : 0;
     m_bof = true;
@@ -576,7 +575,6 @@ void CClientDataSet::Last()
 {
     CheckActive();
     CheckBrowseMode();
-    DoBeforeMove(-1);
     DoBeforeScroll();
     m_cur = VisibleCount() - 1;
     m_eof = true;
@@ -589,7 +587,6 @@ int CClientDataSet::MoveBy(int distance)
 {
     CheckActive();
     CheckBrowseMode();
-    DoBeforeMove(-1);
     DoBeforeScroll();
     int moved = 0;
     if ((distance > 0 && !m_eof) || (distance < 0 && !m_bof)) {
@@ -633,7 +630,7 @@ void CClientDataSet::SetRecNo(int recNo)
             QStringLiteral("Datensatz %1 ist nicht vorhanden (die Datenmenge hat %2).")
                 .arg(QString::number(recNo), CountWords(VisibleCount(), QStringLiteral("Datensatz"),
                                                         QStringLiteral("Datensätze"))));
-    if (recNo == m_cur + 1 || DoBeforeMove(recNo - 1))
+    if (recNo == m_cur + 1)
         return;
     DoBeforeScroll();
     m_cur = recNo - 1;
@@ -666,8 +663,6 @@ void CClientDataSet::GotoBookmark(const CBookmark &bookmark)
     const int row = VisibleIndexOf(slot);
     if (row < 0)
         fail(QStringLiteral("Der Datensatz ist durch den Filter ausgeblendet."));
-    if (DoBeforeMove(row))
-        return;
     DoBeforeScroll();
     m_cur = row;
     m_bof = m_eof = false;
@@ -753,7 +748,6 @@ bool CClientDataSet::Locate(const QString &keyFields, const Variant &keyValues,
     CheckBrowseMode();
     const std::vector<int> fields = ResolveFields(keyFields);
     const QVariantList values = KeyValueList(fields, keyValues);
-    DoBeforeMove(-1);
     DoBeforeScroll();
     const int row = FindVisibleRow(fields, values, options);
     if (row < 0)

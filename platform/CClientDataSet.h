@@ -371,16 +371,6 @@ protected:
     virtual void DoAfterCancel() { Fire(m_events.AfterCancel); }
     virtual void DoBeforeDelete() { Fire(m_events.BeforeDelete); }
     virtual void DoAfterDelete() { Fire(m_events.AfterDelete); }
-    // Before a move works out where it goes: a data set whose rows are due to be read again
-    // reads them here and answers true. `givenRow`: the visible row a move to a given row
-    // (SetRecNo, GotoBookmark) goes to, in the rows of before; the read puts the cursor on its
-    // record found again, and the move ends there. -1 for a move from the cursor (First, Last,
-    // MoveBy, Locate), which goes on over the rows read.
-    virtual bool DoBeforeMove(int givenRow)
-    {
-        Q_UNUSED(givenRow);
-        return false;
-    }
     virtual void DoBeforeScroll() { Fire(m_events.BeforeScroll); }
     virtual void DoAfterScroll() { Fire(m_events.AfterScroll); }
     virtual void DoBeforeRefresh() { Fire(m_events.BeforeRefresh); }

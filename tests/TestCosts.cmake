@@ -36,5 +36,6 @@ set(VX_TEST_COSTS
     tst_evaluationforms 40
     tst_upgradewaits 35
     tst_depositforms 35
+    tst_buildingsocietyafteroutage 35
     tst_fundholdingform 35
 )

@@ -154,8 +154,12 @@ void TFrmVxPersAssetBasis::sbrLinksItemClick(const CSideBarItem &item)
     RunLinkAction(item.data.isValid() ? item.data.toInt() : ActionOfIndex(item.index));
 }
 
+// Every entry of the side bar is a command of the user on the contract shown: rows due to be
+// read again are read first, on that contract (refused while the server is away, or when the
+// read no longer finds it).
 void TFrmVxPersAssetBasis::RunLinkAction(int action)
 {
+    ReadAgainBeforeUse();
     switch (action) {
     case ActPerson:
         openPerson();
@@ -240,8 +244,8 @@ void TFrmVxPersAssetBasis::RequestLetter()
     QWidget *owner = Owner();
     if (!owner)
         return;
-    // The letter takes the values the window holds (GetLetterFieldValue).
-    ReadAgainBeforeUse();
+    // The letter takes the values the window holds (GetLetterFieldValue), read in
+    // RunLinkAction where due.
     VxFrmNotifyExecWrd request;
     QPointer<TFrmVxPersAssetBasis> self(this);
     request.valueCallback = [self](const QString &name, Variant &value) {

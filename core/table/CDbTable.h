@@ -231,11 +231,20 @@ public:
     // Reads again the details that a failed reading left closed, before the record is changed:
     // a record is never edited with a detail that could not be read. Raises the failure.
     void ReadFailedDetailsAgain();
-    // Before a command takes the values the table holds (a print, an export, a letter, what a
-    // link hands on): the rows whose reading after a discard failed are read first, with the
-    // rule of "Ändern" (readAgainBeforeCommand). Nothing where no read is due; raises while
-    // they cannot be read, and RecordLeftSearchMessage when the record shown is gone.
-    void ReadAgainBeforeUse();
+    // Whether the rows of the table's unit are due to be read again: their reading after a
+    // discard failed. A move, a calculation or a paint does not read them; the next command
+    // the user starts does (ReadAgainBeforeUse), and a calculation meanwhile leaves its fields
+    // empty.
+    bool ReadAgainDue() const { return !m_readAgain.isEmpty(); }
+    // Where a command or a move of the user starts (the data tool bar, a grid, a window's
+    // side bar, a print, an export), before it takes the values the table holds: the rows due
+    // are read first, with the rule of "Ändern" (readAgainBeforeCommand), on the record the
+    // unit's owner shows whichever of its tables the command starts from. `givenRow`: a move
+    // to that visible row of the rows of before (a click into a list), which ends on its
+    // record as read again. True where a read ran; nothing where none is due or the table is
+    // being edited or searched. Raises while the rows cannot be read, and
+    // RecordLeftSearchMessage when the record given is gone.
+    bool ReadAgainBeforeUse(int givenRow = -1);
     void ResetStatement();
     void ClearConditions();
     void ResetAndReopen();
@@ -652,8 +661,6 @@ protected:
     void DoAfterCancel() override;
     void DoBeforeDelete() override;
     void DoAfterDelete() override;
-    // A move while a read is due reads first (readAgainBeforeCommand).
-    bool DoBeforeMove(int givenRow) override;
     void DoBeforeScroll() override;
     void DoAfterScroll() override;
     void DoAfterRefresh() override;
@@ -899,12 +906,14 @@ private:
     // discard's rollback. A rollback completes on the client: a read that fails leaves the unit
     // unread (noteUnitUnread), and the discard then says so (Cancel).
     void readUnitAgainAfterDiscard(const QList<QPointer<CDbTable>> &unit) noexcept;
+    // Reads the unit again when due; any failure leaves it due.
     void readAgainIfDue();
     // readAgainIfDue before a command on the current record (`givenRow`: on that visible row
-    // of the rows of before instead): it goes on only with the record it was given, found
-    // again where the read left the cursor elsewhere; else the command is refused with
-    // RecordLeftSearchMessage, the rows the read found shown. A command other than "Ändern"
-    // and "Löschen" on a table that showed no record goes on over the rows read.
+    // of the rows of before instead): it goes on only with the record it was given, and with
+    // the one the unit's owner showed, each found again where the read left the cursor
+    // elsewhere; else the command is refused with RecordLeftSearchMessage, the rows the read
+    // found shown. A command other than "Ändern" and "Löschen" where neither showed a record
+    // goes on over the rows read.
     void readAgainBeforeCommand(RecordCommand command, int givenRow = -1);
     // The single flag per group: the group of the row just written when it carries the flag,
     // and the conflict message when a group written since the last check holds the flag on a

@@ -94,6 +94,13 @@ void CDbTable::WMDbAction(CDbActionEvent &message)
     }
 
     try {
+        // A move or a change of the archive state starts a command of the user on the record
+        // shown: rows due are read first, and it goes on from the record found again ("Neu",
+        // "Ändern" and "Löschen" read in their own steps).
+        const bool move = code == DbActionCode(cDbPrior) || code == DbActionCode(cDbNext);
+        const bool archive = code == DbActionCode(cDbArchivate) || code == DbActionCode(cDbRestore);
+        if (browse && !query && (archive || (move && IsAllowed(DbTableAction::Navigate))))
+            ReadAgainBeforeUse();
         switch (code) {
         case DbActionCode(cDbPrior):
             if (browse && !query)

@@ -381,18 +381,6 @@ void CDbTable::DoAfterDelete()
         throw VxStoredIncompleteError(settled);
 }
 
-// The rows of a failed read again are not moved over: the move is worked out over the rows read,
-// or, given a row of the rows of before (a click into a list), goes to that row's record as
-// read again.
-bool CDbTable::DoBeforeMove(int givenRow)
-{
-    if (m_readAgain.isEmpty() || m_internalUpdate || m_queryMode ||
-        !IsAllowed(DbTableAction::Navigate))
-        return false;
-    readAgainBeforeCommand(RecordCommand::Other, givenRow);
-    return true;
-}
-
 void CDbTable::DoBeforeScroll()
 {
     if (!m_dispatchersInstalled || Events().BeforeScroll)
@@ -465,6 +453,10 @@ void CDbTable::DoOnCalcFields()
     if (!m_dispatchersInstalled || Events().OnCalcFields)
         return CClientDataSet::DoOnCalcFields();
     if (m_calcColumns->IsEmpty())
+        return;
+    // Rows due to be read again are not worked out from (nor read inside a calculation or a
+    // paint): the fields stay empty until the next command has read them.
+    if (!m_readAgain.isEmpty())
         return;
     OnCalcFieldsHook();
     callListeners(EvOnCalcFields);

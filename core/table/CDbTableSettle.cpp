@@ -8,6 +8,10 @@
 #include "table/CDbTablePrivate.h"
 #include "table/ReopenKeepingRows.h"
 
+#include <QPointer>
+
+#include <vector>
+
 using namespace DbTableDetail;
 
 namespace {
@@ -643,6 +647,8 @@ void CDbTable::noteUnitUnread(const QList<QPointer<CDbTable>> &unit)
         table->m_readAgain = unit;
         if (table != this && !table->IsEditing())
             table->EmptyDataSet();
+        else
+            table->InvalidateCalcFields(); // worked out from rows no longer stored: empty now
     }
 }
 
@@ -683,22 +689,27 @@ void CDbTable::readAgainIfDue()
         return;
     const QList<QPointer<CDbTable>> unit = m_readAgain;
     CDbTable *owner = unit.first();
-    // Not due while it runs: the read's own moves (the owner put back on its record) would
-    // read again in turn (DoBeforeMove).
+    // Not due while it runs: the rows it reads are worked out as read (DoOnCalcFields).
     for (const QPointer<CDbTable> &table : unit)
         if (table)
             table->m_readAgain.clear();
+    const auto leaveDue = [&unit] {
+        for (const QPointer<CDbTable> &table : unit)
+            if (table)
+                table->m_readAgain = unit;
+    };
     try {
         if (owner)
             owner->reloadAfterRefusedCommit(unit);
     } catch (const VxError &error) {
-        for (const QPointer<CDbTable> &table : unit)
-            if (table)
-                table->m_readAgain = unit;
+        leaveDue();
         throw VxError(QStringLiteral("Die gespeicherten Daten können jetzt nicht gelesen werden; "
                                      "bitte wiederholen Sie die Aktion, sobald die Datenbank "
                                      "wieder erreichbar ist.\nTechnischer Grund: ") +
                       error.message());
+    } catch (...) {
+        leaveDue();
+        throw;
     }
 }
 
@@ -723,57 +734,84 @@ QString CDbTable::RecordLeftSearchMessage(RecordCommand command)
         .arg(notDone);
 }
 
-void CDbTable::ReadAgainBeforeUse()
+bool CDbTable::ReadAgainBeforeUse(int givenRow)
 {
-    if (!m_readAgain.isEmpty() && !IsEditing())
-        readAgainBeforeCommand(RecordCommand::Other);
+    if (m_readAgain.isEmpty() || IsEditing() || m_queryMode || m_internalUpdate)
+        return false;
+    readAgainBeforeCommand(RecordCommand::Other, givenRow);
+    return true;
 }
 
 // The read puts the unit's owner back on its record by key and leaves the other tables of the
 // unit on their first row; a record missing from the rows read is never swapped for the one the
-// cursor lands on, which the user neither chose nor confirmed.
+// cursor lands on, which the user neither chose nor confirmed. A command that starts from a
+// detail (emptied when the read failed) is one on the owner's record: it goes on only where
+// that record is found again.
 void CDbTable::readAgainBeforeCommand(RecordCommand command, int givenRow)
 {
     if (m_readAgain.isEmpty() || m_queryMode) {
         readAgainIfDue();
         return;
     }
-    QStringList names;
-    QVariantList given;
-    const bool shown = !IsEmpty();
-    if (shown) {
-        collectBlobKeys(names, given);
-        if (givenRow >= 0)
-            for (qsizetype i = 0; i < names.size(); ++i)
-                given[i] = RecordValue(givenRow, FieldIndex(names[i]));
-    }
-    readAgainIfDue();
-    if (!shown && command == RecordCommand::Other)
-        return; // no record given: the rows read are what it takes
-    if (names.isEmpty()) {
-        if (IsEmpty())
-            throw VxError(RecordLeftSearchMessage(command));
-        return; // no column tells one row from another
-    }
-    const auto isGiven = [this, &names, &given] {
-        for (qsizetype i = 0; i < names.size(); ++i) {
-            const CField *field = FindField(names[i]);
-            if (!field || rowValueDiffers(given[i], field->Value()))
-                return false;
-        }
-        return true;
+    struct Given
+    {
+        QPointer<CDbTable> table;
+        QStringList names;
+        QVariantList values;
     };
-    if (!IsEmpty() && isGiven())
-        return;
-    bool found = false;
-    try {
-        found = !IsEmpty() && Locate(names.join(u';'),
-                                     given.size() == 1 ? Variant(given.first()) : Variant(given));
-    } catch (const VxAbort &) {
-        // A table that refuses to move cannot show the record again: refused as not found.
+    std::vector<Given> records;
+    const auto note = [&records](CDbTable *table, int row) {
+        if (!table || table->m_queryMode || !table->Active() || table->IsEmpty())
+            return;
+        Given given{table, {}, {}};
+        table->collectBlobKeys(given.names, given.values);
+        if (row >= 0)
+            for (qsizetype i = 0; i < given.names.size(); ++i)
+                given.values[i] = table->RecordValue(row, table->FieldIndex(given.names[i]));
+        records.push_back(std::move(given));
+    };
+    CDbTable *owner = m_readAgain.first();
+    if (owner && owner != this)
+        note(owner, -1);
+    note(this, givenRow);
+    readAgainIfDue();
+    if (records.empty()) {
+        if (command != RecordCommand::Other && IsEmpty())
+            throw VxError(RecordLeftSearchMessage(command));
+        return; // no record given: the rows read are what it takes
     }
-    if (!found)
-        throw VxError(RecordLeftSearchMessage(command));
+    // The owner first: its move brings its details' rows of that record.
+    for (const Given &given : records) {
+        CDbTable *table = given.table;
+        if (!table)
+            throw VxError(RecordLeftSearchMessage(command));
+        if (given.names.isEmpty()) {
+            if (!table->Active() || table->IsEmpty())
+                throw VxError(RecordLeftSearchMessage(command));
+            continue; // no column tells one row from another
+        }
+        const auto isGiven = [table, &given] {
+            for (qsizetype i = 0; i < given.names.size(); ++i) {
+                const CField *field = table->FindField(given.names[i]);
+                if (!field || rowValueDiffers(given.values[i], field->Value()))
+                    return false;
+            }
+            return true;
+        };
+        if (table->Active() && !table->IsEmpty() && isGiven())
+            continue;
+        bool found = false;
+        try {
+            found = table->Active() && !table->IsEmpty() &&
+                    table->Locate(given.names.join(u';'), given.values.size() == 1
+                                                              ? Variant(given.values.first())
+                                                              : Variant(given.values));
+        } catch (const VxAbort &) {
+            // A table that refuses to move cannot show the record again: refused as not found.
+        }
+        if (!found)
+            throw VxError(RecordLeftSearchMessage(command));
+    }
 }
 
 bool CDbTable::endStoredUnit()

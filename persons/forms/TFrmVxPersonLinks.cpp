@@ -169,8 +169,13 @@ bool TFrmVxPerson::PersonThere() const
     return m_person->Active() && m_person->RecNo() > 0 && m_person->RecordCount() != 0;
 }
 
+// Every entry of the side bar is a command of the user on the person shown: rows due to be read
+// again are read first, on that person (refused while the server is away, or when the read no
+// longer finds the person), so that no entry hands on, writes or moves from values no longer
+// stored.
 void TFrmVxPerson::RunLinkAction(int action)
 {
+    ReadAgainBeforeUse();
     switch (action) {
     case ActPartner:
         OpenPartner();
@@ -300,8 +305,7 @@ void TFrmVxPerson::OpenExport()
         linkInformation(this, BusyText);
         return;
     }
-    // The export window is handed the person's name as the window holds it.
-    ReadAgainBeforeUse();
+    // The export window is handed the person's name as stored (read in RunLinkAction).
     if (!m_person->Active() || m_person->IsEmpty()) {
         linkInformation(this, ChoosePersonText);
         return;
@@ -324,8 +328,8 @@ void TFrmVxPerson::RequestLetter()
     QWidget *owner = Owner();
     if (!owner)
         return;
-    // The letter takes the values the window holds (GetLetterFieldValue).
-    ReadAgainBeforeUse();
+    // The letter takes the values the window holds (GetLetterFieldValue), read in
+    // RunLinkAction where due.
     VxFrmNotifyExecWrd request;
     QPointer<TFrmVxPerson> self(this);
     request.valueCallback = [self](const QString &name, Variant &value) {

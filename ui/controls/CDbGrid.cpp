@@ -1355,6 +1355,15 @@ void GotoRecordAfterPost(CClientDataSet &ds, int row)
                   keyValues.size() == 1 ? Variant(keyValues.first()) : Variant(keyValues));
 }
 
+// A click or a key of the user moving to `row` starts a command: where the table's rows are due
+// to be read again, the read goes to that row's record as read again and the move ends there.
+bool ReadAgainBeforeMove(CClientDataSet &ds, int row)
+{
+    auto *table = qobject_cast<CDbTable *>(&ds);
+    return table && table->ReadAgainDue() && table->IsAllowed(DbTableAction::Navigate) &&
+           table->ReadAgainBeforeUse(row);
+}
+
 } // namespace
 
 void CDbGrid::currentChanged(const QModelIndex &current, const QModelIndex &previous)
@@ -1376,7 +1385,9 @@ void CDbGrid::currentChanged(const QModelIndex &current, const QModelIndex &prev
     const auto move = [ds, row] { GotoRecordAfterPost(*ds, row); };
     RunGuarded(
         this,
-        [this, ds, &move] {
+        [this, ds, row, &move] {
+            if (ReadAgainBeforeMove(*ds, row))
+                return;
             if (m_queuedMoves)
                 m_queuedMoves->Move(qobject_cast<CDbTable *>(ds), move);
             else

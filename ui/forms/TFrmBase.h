@@ -208,10 +208,11 @@ public:
     void SetCaptionField(const QString &fieldName);
     const QString &DesignCaption() const { return m_designCaption; }
     void UpdateCaption();
-    // Before a command takes the window's values as it holds them (a print, an export, a
-    // letter, an e-mail, what a link hands on): the rows of its tables that a discard could not
-    // read again are read now, the record shown first (CDbTable::ReadAgainBeforeUse). Raises
-    // while they cannot be read or when that record is gone: the command does nothing then.
+    // Where a command of the window starts (a print, an export, an entry of a side bar such as
+    // a letter, an e-mail, a comparison or a link that hands values on): the rows of its
+    // tables that a discard could not read again are read now, the record shown first
+    // (CDbTable::ReadAgainBeforeUse). Raises while they cannot be read or when that record is
+    // gone: the command does nothing then. Moves and calculations do not read.
     void ReadAgainBeforeUse();
     // Has the owner (the main window) give the command to the open forms of the class. What
     // fails in a form told is that form's own (TFrmMain::DeliverFormCommand) and does not

@@ -2,7 +2,8 @@
 // advisers on MariaDB: after a save found stored and changed by the other adviser since, what
 // was typed meanwhile stays the user's change, and the next person shows its own details.
 // "Ändern" and "Löschen" after a read again that no longer finds the person act on nobody else;
-// a print, an export, a letter, the export link and a move read the data again first.
+// a print, an export, a letter, the export link, a move and every entry of the side bar read
+// the data again first ("Abgleich mit Kontakten", "Partner").
 #include "../../evaluations/forms/SourcePrintSheets.h"
 #include "CDbEdit.h"
 #include "CDbGrid.h"
@@ -12,6 +13,7 @@
 #include "CSideBar.h"
 #include "CSqlConnection.h"
 #include "CutPersonWindowsTest.h"
+#include "FakeOfficeStore.h"
 #include "TFrmVxMain.h"
 #include "VxApplicationTestMain.h"
 #include "VxDetailRowSteps.h"
@@ -21,6 +23,7 @@
 #include "VxSessionCutter.h"
 #include "VxSideBarSteps.h"
 #include "VxSqlTestHelpers.h"
+#include "integration/VxMsOutlSyncMgr.h"
 #include "persons/forms/TFrmVxPerson.h"
 #include "persons/forms/TFrmVxWhrg.h"
 #include "print/CPrintRunner.h"
@@ -150,8 +153,18 @@ private slots:
     void editAfterALockWaitAndAFailedRead();
     void useAfterAFailedRead_data();
     void useAfterAFailedRead();
+    void contactComparisonAfterAFailedRead();
+    void partnerAfterTheReadLostThePerson_data();
+    void partnerAfterTheReadLostThePerson();
 
 private:
+    // "Person", Schulz chosen in the overview, and that renamed (renameShownSchulz); nullptr
+    // where a step failed.
+    TFrmVxPerson *renameSchulzAndDiscardUnread();
+    // Schulz shown: "Ändern", "Name" Schulz-X, "Speichern" with the COMMIT's answer lost and the
+    // server away; "Abbruch", "Nein": the window could not read the data again and still shows
+    // Schulz. False where a step failed.
+    bool renameShownSchulz(TFrmVxPerson *form);
     // "Filter", "Name" typed, "Ausführen", and "Vor" until Schulz is shown.
     void searchAndShowSchulz(TFrmVxPerson *form, const QString &searched);
     // Every person's key and name, the addresses and the communication rows, as stored.
@@ -656,6 +669,128 @@ void TestPersonWindowAfterOutage::useAfterAFailedRead()
     QVERIFY2(handed.first().contains(QStringLiteral("Schulz-X")), qPrintable(handed.first()));
     QCOMPARE(form->txtName->text(), QStringLiteral("Schulz-X"));
     QCOMPARE(person->State(), CDataSetState::Browse);
+}
+
+TFrmVxPerson *TestPersonWindowAfterOutage::renameSchulzAndDiscardUnread()
+{
+    auto *form = qobject_cast<TFrmVxPerson *>(VxMainWindow::openFromMenu(m_main, "mnuPerson"));
+    if (!form)
+        return nullptr;
+    VxPerson *person = form->PersonTable();
+    if (!QTest::qWaitFor([person] { return person->RecordCount() == 2; }))
+        return nullptr;
+    choosePerson(form, QStringLiteral("Schulz"));
+    return !QTest::currentTestFailed() && renameShownSchulz(form) ? form : nullptr;
+}
+
+bool TestPersonWindowAfterOutage::renameShownSchulz(TFrmVxPerson *form)
+{
+    backToWindow(m_main);
+    QTest::mouseClick(m_main->tbtnEdit, Qt::LeftButton);
+    if (form->PersonTable()->State() != CDataSetState::Edit)
+        return false;
+    VxRetype(form->txtName, QStringLiteral("Schulz-X"));
+    saveWithTheAnswerLost();
+    if (QTest::currentTestFailed())
+        return false;
+    backToWindow(m_main);
+    VxDiscardedUnread(m_main->tbtnCancel);
+    return !QTest::currentTestFailed() && form->txtName->text() == QStringLiteral("Schulz");
+}
+
+// Schulz without addresses. After the rename lost its answer and the discard's read failed,
+// "Abgleich mit Kontakten" with an empty contact folder: refused while the server is away, and no
+// contact is written. The server back, the comparison reads first: the contact it offers to create
+// ("Ja") is named as stored, Schulz-X, and a second comparison finds it identical.
+void TestPersonWindowAfterOutage::contactComparisonAfterAFailedRead()
+{
+    FakeOfficeScope office;
+    auto contacts = office.store->addStore(QStringLiteral("Kontakte"), OfficeItemType::Contact);
+    office.store->setDefaultContactFolder(contacts);
+    VxMsOutlSyncMgr::Register();
+    // Without addresses and communication rows, whose comparison is not what is tested here.
+    QVERIFY(m_app->exec({"DELETE FROM VxPersAdr", "DELETE FROM VxPersKomm"}));
+    TFrmVxPerson *form = renameSchulzAndDiscardUnread();
+    QVERIFY(form);
+    const QString compare = QStringLiteral("Abgleich mit Kontakten");
+    const auto give = [&] {
+        backToWindow(m_main);
+        VxMessageBoxAnswer boxes(QMessageBox::Yes);
+        VxClickSideBarCaption(form->sbrPersonLinks, compare);
+        return boxes.texts();
+    };
+
+    QStringList told = give();
+    QVERIFY2(told.size() == 1 && told.first().startsWith(NotReadableNow + u'\n'),
+             qPrintable(told.join(QStringLiteral("\n---\n"))));
+    QCOMPARE(contacts->contacts().size(), 0);
+
+    m_cutter->refuseSessions(false);
+    told = give();
+    QVERIFY2(told.size() == 1 && told.first().startsWith(QStringLiteral(
+                                     "Für diese Person wurde kein Kontakt gefunden.")),
+             qPrintable(told.join(QStringLiteral("\n---\n"))));
+    QCOMPARE(contacts->contacts().size(), 1);
+    QCOMPARE(contacts->contacts().first()->values.value(ContactField::LastName),
+             QStringLiteral("Schulz-X"));
+    QCOMPARE(form->txtName->text(), QStringLiteral("Schulz-X"));
+    told = give();
+    QCOMPARE(told, QStringList{"Der/Die gefundenen Kontakt(e) für diese Person ist/sind "
+                               "identisch."});
+    QCOMPARE(contacts->contacts().size(), 1);
+}
+
+void TestPersonWindowAfterOutage::partnerAfterTheReadLostThePerson_data()
+{
+    QTest::addColumn<QString>("searched");  // "Name" in the search
+    QTest::addColumn<QStringList>("found"); // what the search finds afterwards
+    QTest::newRow("the search still finding Schmidt")
+        << QStringLiteral("Sch*") << QStringList{QStringLiteral("Schmidt")};
+    QTest::newRow("the search then empty") << QStringLiteral("Schulz") << QStringList();
+}
+
+// Schulz and Weber spouses. "Person", "Filter", "Name" searched, "Ausführen"; Schulz renamed with
+// the COMMIT's answer lost, "Abbruch", "Nein"; the other adviser deletes Schulz. The server
+// back, "Partner" reads first and no longer finds Schulz: the window says so and shows what the
+// search finds, and no partner window opens (for the deleted person or any other).
+void TestPersonWindowAfterOutage::partnerAfterTheReadLostThePerson()
+{
+    QFETCH(QString, searched);
+    QFETCH(QStringList, found);
+    QVERIFY(m_app->addPerson(3, QStringLiteral("Schmidt"), QStringLiteral("Carla")));
+    QVERIFY(m_app->setParam(QStringLiteral("PrmBezTypEhe"), QStringLiteral("2")));
+    QVERIFY(m_app->exec({"INSERT INTO VxPersBez (VxPersBezId, VxPersBezPersId1, "
+                         "VxPersBezPersId2, VxPersBezTyp1, VxPersBezTyp2) VALUES "
+                         "(1, 1, 2, 2, 2), (2, 2, 1, 2, 2)"}));
+    auto *form = qobject_cast<TFrmVxPerson *>(VxMainWindow::openFromMenu(m_main, "mnuPerson"));
+    QVERIFY(form);
+    VxPerson *person = form->PersonTable();
+    QTRY_COMPARE(person->RecordCount(), 3);
+    searchAndShowSchulz(form, searched);
+    if (QTest::currentTestFailed())
+        return;
+    QVERIFY(renameShownSchulz(form));
+    QVERIFY(VxExecAll(m_other, {"DELETE FROM VxPersBez",
+                                "DELETE FROM VxPersAdr WHERE "
+                                "VxPersAdrPersId = 1",
+                                "DELETE FROM VxPersKomm WHERE "
+                                "VxPersKommPersId = 1",
+                                "DELETE FROM VxPerson WHERE VxPersonId "
+                                "= 1"}));
+    m_cutter->refuseSessions(false);
+
+    backToWindow(m_main);
+    VxMessageBoxAnswer boxes(QMessageBox::Ok);
+    VxClickSideBarCaption(form->sbrPersonLinks, QStringLiteral("Partner"));
+    QCOMPARE(boxes.texts(),
+             QStringList{CDbTable::RecordLeftSearchMessage(CDbTable::RecordCommand::Other)});
+    QList<TFrmBase *> partners;
+    form->GetChildForms(QStringLiteral("TFrmVxPerson"), partners);
+    QVERIFY(partners.isEmpty());
+    QCOMPARE(person->State(), CDataSetState::Browse);
+    QCOMPARE(person->RecordCount(), found.size());
+    QCOMPARE(form->txtName->text(), found.value(0));
+    QCOMPARE(stored("SELECT COUNT(*) FROM VxPerson"), QStringLiteral("2"));
 }
 
 VX_APPLICATION_TEST_MAIN(TestPersonWindowAfterOutage)
