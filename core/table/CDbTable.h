@@ -664,6 +664,15 @@ private:
     struct PreparedQuery;
     using WriteRecipe = CDbTableWriteRecipe;
     friend class CDbTableInternalUpdate;
+    // While it lives, this thread's saves are work after another post: they read no stored
+    // row back.
+    struct WorkAfterPostScope
+    {
+        WorkAfterPostScope();
+        ~WorkAfterPostScope();
+        WorkAfterPostScope(const WorkAfterPostScope &) = delete;
+        WorkAfterPostScope &operator=(const WorkAfterPostScope &) = delete;
+    };
     friend class CDbRowBatch;
     enum : quint8 { FlagWritable = 1, FlagBlob = 2 };
 
@@ -723,6 +732,13 @@ private:
     void addKeyConditions(CStmt &stmt, const WriteRecipe &recipe, bool exact = false) const;
     std::unique_ptr<CStmt> buildWriteStmt(const WriteRecipe &recipe) const;
     void writeUpdate();
+    // The stored row taken at a save (CDbTableStoredRow.cpp): whether this post takes it, the
+    // columns it takes, their stored values, and the record given them.
+    bool takesStoredRowAtPost() const;
+    std::vector<int> storedRowColumns() const;
+    std::optional<QVariantList> readStoredColumns(const std::vector<int> &columns, bool written);
+    void adoptStoredColumns(const std::vector<int> &columns, const QVariantList &stored);
+    void takeStoredRowsOfUnit();
     void writeInsert();
     void writeDelete();
     // Runs the write; when it is a unit of its own, again after a conflict with another session.
