@@ -11,6 +11,8 @@
 #include "VxSqlTestHelpers.h"
 #include "assets/forms/TFrmVxPersBankanlage.h"
 
+#include <QDate>
+#include <QMessageBox>
 #include <QSqlDatabase>
 #include <QTest>
 
@@ -58,8 +60,8 @@ void TestDepositSaveBesideChange::savedBesideAnotherAdvisersChange()
     QVERIFY(m_app->exec({"UPDATE VxParam SET VxParamWert = '1' WHERE VxParamName = "
                          "'PrmWVLVertragEnde' AND VxParamMitarbId IS NULL"}));
     QVERIFY(m_app->addDeposit(101, 1, 1, QStringLiteral("2028-06-30")));
-    auto *form = qobject_cast<TFrmVxPersBankanlage *>(
-        openInContainer(TFrmVxPersBankanlage::FormClass, 1));
+    auto *form =
+        qobject_cast<TFrmVxPersBankanlage *>(openInContainer(TFrmVxPersBankanlage::FormClass, 1));
     QVERIFY(form);
     QTest::mouseClick(containerAction(QStringLiteral("Ändern")), Qt::LeftButton);
     QCOMPARE(form->AccountTable()->State(), CDataSetState::Edit);

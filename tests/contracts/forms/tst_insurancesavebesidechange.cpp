@@ -15,6 +15,7 @@
 #include "contracts/VxPersVersicherungen.h"
 #include "contracts/forms/TFrmVxPersVersicherung.h"
 
+#include <QDate>
 #include <QMessageBox>
 #include <QPointer>
 #include <QSqlDatabase>
@@ -62,8 +63,8 @@ void TestInsuranceSaveBesideChange::savedBesideAnotherAdvisersChange_data()
 }
 
 // Contract 30 of Meier ending 01.01.2040 with expiry follow-ups on (90 days ahead): "Ändern", a
-// line typed into "Bemerkungen" and "Summe" typed, the other adviser's change, "Speichern". Stored, the
-// follow-up holds the day and the text of the stored end and number, and the window shows them;
+// line typed into "Bemerkungen" and "Summe" typed, the other adviser's change, "Speichern". Stored,
+// the follow-up holds the day and the text of the stored end and number, and the window shows them;
 // a required column (the holder) changed meanwhile refuses the save with the input kept.
 void TestInsuranceSaveBesideChange::savedBesideAnotherAdvisersChange()
 {

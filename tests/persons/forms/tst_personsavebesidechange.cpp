@@ -83,9 +83,10 @@ void TestPersonSaveBesideChange::savedBesideAnotherAdvisersChange_data()
 }
 
 // "Person" Schulz, Doris: "Ändern", "Geburtsort" typed, the other adviser's change, Ctrl+S.
-// Beside a first name and an occupation changed meanwhile the save stores the birthplace, and the window, its
-// print and its table carry Dora and Lehrerin, not Doris. The personal address (a required
-// column) changed meanwhile refuses the save with the input kept. On MariaDB the save costs at most 10 round trips.
+// Beside a first name and an occupation changed meanwhile the save stores the birthplace, and the
+// window, its print and its table carry Dora and Lehrerin, not Doris. The personal address (a
+// required column) changed meanwhile refuses the save with the input kept. On MariaDB the save
+// costs at most 10 round trips.
 void TestPersonSaveBesideChange::savedBesideAnotherAdvisersChange()
 {
     QFETCH(QString, dbKind);
