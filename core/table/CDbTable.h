@@ -574,6 +574,11 @@ protected:
     virtual void AfterInsertHook() {}
     virtual void AfterOpenHook() {}
     virtual void AfterPostHook() {}
+    // Whether this table's hooks work rows out from its record when it is posted as a table
+    // joined to another table's unit (an asset's expiry follow-up, its tax years): its record
+    // then takes the stored row when the unit is saved, as the unit's own record always does.
+    // The other joined records are written as they are and cost no read.
+    virtual bool WorksFromRecordInUnit() const { return false; }
     virtual void AfterRefreshHook() {}
     virtual void AfterScrollHook() {}
     virtual void BeforeCancelHook() {}

@@ -124,10 +124,11 @@ void CDbTable::adoptStoredColumns(const std::vector<int> &columns, const QVarian
     }
 }
 
-// A unit's save: the records of the unit being saved with it (its own and those of the tables
-// joined to it, still in their edit) take the stored row before anything is worked out from
-// them; their statements run at the commit. Nothing where the unit holds no change, nor inside
-// a caller's server transaction (an import's position), which is that caller's work.
+// A unit's save: the records of the unit being saved with it (its own, and those of the tables
+// joined to it that are still in their edit and work rows out from their record,
+// WorksFromRecordInUnit) take the stored row before anything is worked out from them; their
+// statements run at the commit. Nothing where the unit holds no change, nor inside a caller's
+// server transaction (an import's position), which is that caller's work.
 void CDbTable::takeStoredRowsOfUnit()
 {
     const CSqlConnection *connection = Connection();
@@ -137,7 +138,7 @@ void CDbTable::takeStoredRowsOfUnit()
     std::vector<CDbTable *> tables;
     collectTransactionTables(tables);
     for (CDbTable *table : tables) {
-        if (table != this && !table->takesStoredRowAtPost())
+        if (table != this && (!table->WorksFromRecordInUnit() || !table->takesStoredRowAtPost()))
             continue;
         const std::vector<int> columns = table->storedRowColumns();
         if (const std::optional<QVariantList> stored = table->readStoredColumns(columns, false))
