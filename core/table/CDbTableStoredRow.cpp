@@ -7,6 +7,9 @@
 
 #include "table/CDbTablePrivate.h"
 
+#include "VxCleanupGuard.h"
+#include "sql/InsertRows.h"
+
 using namespace DbTableDetail;
 
 namespace {
@@ -89,8 +92,17 @@ std::optional<QVariantList> CDbTable::readStoredColumns(const std::vector<int> &
         if (!select.FindAttribute(key.FieldName()))
             select.AddAttribute(key.FieldName())
                 ->AddItem(StmtItemKind::Column, QString(), key.FieldName());
-        addEqualsCondition(select, key.FieldName(), key.DataType(), ValPrefix + key.FieldName(),
-                           StmtItemKind::Literal, value, dateWrap);
+        // A key the program drew (a number) is written into the statement: sent as one text,
+        // the read costs one round trip instead of a prepare, a run and a reset.
+        const std::optional<CMadeValue> made =
+            FieldTypes::isDateTime(key.DataType()) ? std::nullopt : GeneratedMadeValue(value);
+        if (made) {
+            select.SetMadeLiteral(ValPrefix + key.FieldName(), *made);
+            select.AddCondition(key.FieldName(), QStringLiteral("="), ValPrefix + key.FieldName());
+        } else {
+            addEqualsCondition(select, key.FieldName(), key.DataType(), ValPrefix + key.FieldName(),
+                               StmtItemKind::Literal, value, dateWrap);
+        }
     }
     CSqlSelectLease lease = runSelect(select, false);
     QSqlQuery &query = lease.Query();
@@ -131,10 +143,14 @@ void CDbTable::adoptStoredColumns(const std::vector<int> &columns, const QVarian
 // server transaction (an import's position), which is that caller's work.
 void CDbTable::takeStoredRowsOfUnit()
 {
-    const CSqlConnection *connection = Connection();
+    CSqlConnection *connection = Connection();
     if (!m_inTransaction || !m_transactionOwner || !connection || connection->InTransaction() ||
         !takesStoredRowAtPost() || !(IsRecordModified() || TransactionHasChanges()))
         return;
+    // The read is the save's first statement: a session lost before it refuses the save, as a
+    // lost write does, instead of running again on a new session.
+    connection->HoldSessionState(true);
+    const auto release = MakeCleanupGuard([connection] { connection->HoldSessionState(false); });
     std::vector<CDbTable *> tables;
     collectTransactionTables(tables);
     for (CDbTable *table : tables) {
