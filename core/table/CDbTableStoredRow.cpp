@@ -7,7 +7,6 @@
 
 #include "table/CDbTablePrivate.h"
 
-#include "VxCleanupGuard.h"
 #include "sql/InsertRows.h"
 
 using namespace DbTableDetail;
@@ -143,14 +142,12 @@ void CDbTable::adoptStoredColumns(const std::vector<int> &columns, const QVarian
 // server transaction (an import's position), which is that caller's work.
 void CDbTable::takeStoredRowsOfUnit()
 {
-    CSqlConnection *connection = Connection();
+    const CSqlConnection *connection = Connection();
     if (!m_inTransaction || !m_transactionOwner || !connection || connection->InTransaction() ||
         !takesStoredRowAtPost() || !(IsRecordModified() || TransactionHasChanges()))
         return;
-    // The read is the save's first statement: a session lost before it refuses the save, as a
-    // lost write does, instead of running again on a new session.
-    connection->HoldSessionState(true);
-    const auto release = MakeCleanupGuard([connection] { connection->HoldSessionState(false); });
+    // The read is the save's first statement: a session lost before it runs it again on a new
+    // session, where the unit's statements follow at the commit; nothing was sent on the old.
     std::vector<CDbTable *> tables;
     collectTransactionTables(tables);
     for (CDbTable *table : tables) {
