@@ -237,6 +237,8 @@ protected:
 
     void BeforePostHook() override;
     void AfterPostHook() override;
+    // The expiry follow-up and the tax years come from the contract's record.
+    bool WorksFromRecordInUnit() const override { return true; }
     void BeforeDeleteHook() override;
     void AfterDeleteHook() override;
     void DoTransactionStarted() override;

@@ -594,6 +594,11 @@ protected:
     virtual void AfterInsertHook() {}
     virtual void AfterOpenHook() {}
     virtual void AfterPostHook() {}
+    // Whether this table's hooks work rows out from its record when it is posted as a table
+    // joined to another table's unit (an asset's expiry follow-up, its tax years): its record
+    // then takes the stored row when the unit is saved, as the unit's own record always does.
+    // The other joined records are written as they are and cost no read.
+    virtual bool WorksFromRecordInUnit() const { return false; }
     virtual void AfterRefreshHook() {}
     virtual void AfterScrollHook() {}
     virtual void BeforeCancelHook() {}
@@ -682,6 +687,15 @@ private:
     struct PreparedQuery;
     using WriteRecipe = CDbTableWriteRecipe;
     friend class CDbTableInternalUpdate;
+    // While it lives, this thread's saves are work after another post: they read no stored
+    // row back.
+    struct WorkAfterPostScope
+    {
+        WorkAfterPostScope();
+        ~WorkAfterPostScope();
+        WorkAfterPostScope(const WorkAfterPostScope &) = delete;
+        WorkAfterPostScope &operator=(const WorkAfterPostScope &) = delete;
+    };
     friend class CDbRowBatch;
     enum : quint8 { FlagWritable = 1, FlagBlob = 2 };
 
@@ -744,6 +758,13 @@ private:
     void addKeyConditions(CStmt &stmt, const WriteRecipe &recipe, bool exact = false) const;
     std::unique_ptr<CStmt> buildWriteStmt(const WriteRecipe &recipe) const;
     void writeUpdate();
+    // The stored row taken at a save (CDbTableStoredRow.cpp): whether this post takes it, the
+    // columns it takes, their stored values, and the record given them.
+    bool takesStoredRowAtPost() const;
+    std::vector<int> storedRowColumns() const;
+    std::optional<QVariantList> readStoredColumns(const std::vector<int> &columns, bool written);
+    void adoptStoredColumns(const std::vector<int> &columns, const QVariantList &stored);
+    void takeStoredRowsOfUnit();
     void writeInsert();
     void writeDelete();
     // Runs the write; when it is a unit of its own, again after a conflict with another session.

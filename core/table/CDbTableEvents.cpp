@@ -195,6 +195,9 @@ void CDbTable::DoBeforePost()
     // take it out of the transaction (DoOnPostError).
     if (!m_writing)
         m_statementCached = false;
+    // A unit saved by its owner: its records as stored before its hooks work from them.
+    if (!m_writing && IsEditing())
+        takeStoredRowsOfUnit();
     BeforePostHook();
     callListeners(EvBeforePost);
     if (!m_writing && IsEditing()) {
@@ -217,6 +220,7 @@ void CDbTable::DoAfterPost()
         return CClientDataSet::DoAfterPost();
     if (m_internalUpdate)
         return;
+    const WorkAfterPostScope afterPost;
     // A post whose unit this table commits (from its after-post handlers): whatever fails
     // before the commit has ended, the table's own work after the post or a form's, refuses
     // the save as a refused commit does, and the record goes back to the user as typed.

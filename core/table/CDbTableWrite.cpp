@@ -24,6 +24,11 @@ struct PostSteps
     bool ownTransaction = false;
     bool blobs = false;
     bool flagged = false;
+    // An edit's post, a unit of its own: the columns it neither writes nor compares, read back
+    // inside its transaction after its write, and their stored values.
+    bool readBack = false;
+    std::vector<int> storedColumns;
+    std::optional<QVariantList> stored;
 };
 
 // A write on its own whose run marks its writes (CDbRunMark) runs in a server transaction of
@@ -361,7 +366,16 @@ void CDbTable::writeUpdate()
     steps.rowStatement = !recipe.columns.empty();
     steps.blobs = blobs;
     steps.flagged = steps.rowStatement && writesFlaggedRow();
-    steps.ownTransaction = postRunsSeveralStatements(steps.rowStatement, blobs) || steps.flagged;
+    // Another user's change of a column this post neither writes nor compares stays stored
+    // beside it: read back with the row locked by the write, it is what the record holds
+    // afterwards. A unit's post took its stored row before its hooks (takeStoredRowsOfUnit);
+    // a post inside a caller's server transaction is that caller's work.
+    const CSqlConnection *connection = Connection();
+    if (!m_inTransaction && connection && !connection->InTransaction() && takesStoredRowAtPost())
+        steps.storedColumns = storedRowColumns();
+    steps.readBack = !steps.storedColumns.empty();
+    steps.ownTransaction =
+        postRunsSeveralStatements(steps.rowStatement, blobs) || steps.flagged || steps.readBack;
     if (steps.rowStatement)
         collectWriteKeys(recipe, true);
     runPost(DbRowChange::Updated, steps.ownTransaction, steps.rowStatement, [this, &steps] {
@@ -374,9 +388,14 @@ void CDbTable::writeUpdate()
             writeCurrentBlobs(false, steps.rowStatement);
         if (steps.flagged)
             checkFlaggedGroupsNow();
+        if (steps.readBack)
+            steps.stored = readStoredColumns(steps.storedColumns, true);
         if (post)
             post->Commit();
     });
+    // Stored (also where a lost answer was settled as stored): the record takes the row.
+    if (steps.stored)
+        adoptStoredColumns(steps.storedColumns, *steps.stored);
 }
 
 void CDbTable::runPost(int change, bool ownTransaction, bool rowStatement,

@@ -421,8 +421,12 @@ void TestCDbTableSql::blobRoundTrip()
     fresh->SetTraceLevel(0);
     const QString trace = readTrace();
     QVERIFY2(trace.contains(QStringLiteral("UPDATE")), qPrintable(trace));
-    QVERIFY2(!trace.contains(QStringLiteral("KdAnlage")) &&
-                 !trace.contains(QStringLiteral("KdNotiz")),
+    // The row read back after the write (the columns it did not write) takes the memo's text,
+    // never the binary contents.
+    const QString written = trace.left(trace.indexOf(QStringLiteral("SELECT")));
+    QVERIFY2(!written.contains(QStringLiteral("KdAnlage")) &&
+                 !written.contains(QStringLiteral("KdNotiz")) &&
+                 !trace.contains(QStringLiteral("KdAnlage")),
              qPrintable(trace));
     QCOMPARE(app.value("SELECT KdAnlage FROM TstKunde WHERE KdId = 7").toByteArray(), bytes);
     QCOMPARE(app.value("SELECT KdNotiz FROM TstKunde WHERE KdId = 7").toString(), memo);

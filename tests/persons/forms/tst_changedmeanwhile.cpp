@@ -149,7 +149,8 @@ void TestChangedMeanwhile::followUpMovedWithItsText_data()
 
 // A follow-up moved to another day with a word added to its text, while another adviser changed
 // it: a text the other adviser changed meanwhile is not overwritten (the save is refused with
-// the input kept, however small the change), a change of another column stays beside the move.
+// the input kept, however small the change), a change of another column stays beside the move
+// and the form shows it afterwards.
 void TestChangedMeanwhile::followUpMovedWithItsText()
 {
     QFETCH(QString, change);
@@ -202,6 +203,9 @@ void TestChangedMeanwhile::followUpMovedWithItsText()
         QVERIFY2(told.isEmpty(), qPrintable(told.join(QStringLiteral("\n---\n"))));
         QCOMPARE(stored, QStringList{QStringLiteral("2024-01-22|%1|%2").arg(subject, text)});
         QCOMPARE(table.State(), CDataSetState::Browse);
+        // The form shows the follow-up as stored, with the other adviser's subject.
+        QCOMPARE(form->edtBetreff->text(), subject);
+        QCOMPARE(table.FieldByName(QStringLiteral("VxBenutzerWVLBetreff")).AsString(), subject);
     }
 }
 

@@ -82,18 +82,18 @@ void TestPersonSaveOutage::saveDuringAnOutageKeepsTheInput_data()
     if (!VxTestDatabases::availableKinds().contains(VxTestDatabases::MariaDB))
         QSKIP("needs MariaDB");
     for (const char *outage : {"session killed", "server stopped"}) {
-        // The save's first statement is the commit's, or a read of the birthday follow-up
-        // written after the person's post.
+        // The save's first statement reads the person as stored, before the commit or the
+        // read of the birthday follow-up written after the person's post.
         QTest::newRow(qPrintable(QStringLiteral("%1/commit").arg(outage))) << outage << false;
         QTest::newRow(qPrintable(QStringLiteral("%1/birthday follow-up").arg(outage)))
             << outage << true;
     }
 }
 
-// A save whose first contact with the server finds the session gone (killed, or the server
-// stopped) keeps the person in its edit with both fields typed; closing asks. Where that first
-// contact is a read and the server is there (killed), the read runs again on a new session and
-// the save stores. Once the server
+// A save whose first contact with the server finds the session gone (the server stopped) keeps
+// the person in its edit with both fields typed; closing asks. That first contact is a read:
+// where the server is there (the session killed), it runs again on a new session and the save
+// stores. Once the server
 // is there again, the next save of the same form stores the input, and the form goes on
 // saving.
 void TestPersonSaveOutage::saveDuringAnOutageKeepsTheInput()
@@ -122,9 +122,9 @@ void TestPersonSaveOutage::saveDuringAnOutageKeepsTheInput()
     retype(form->txtName, "Schmidt");
     retype(form->txtBeruf, "Tischler");
     QVERIFY(outage.begin());
-    if (!stopServer && birthdayFollowUp) {
-        // The save's first statement is a read: it runs again on a new session, unseen, and
-        // the save stores.
+    if (!stopServer) {
+        // The save's first statement is a read (the person as stored): it runs again on a new
+        // session, unseen, and the save stores.
         VxMessageBoxAnswer none(QMessageBox::Ok);
         QTest::mouseClick(main.tbtnPost, Qt::LeftButton);
         QTRY_COMPARE(person->State(), CDataSetState::Browse);

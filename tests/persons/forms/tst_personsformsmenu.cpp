@@ -317,8 +317,8 @@ void TestPersonsFormsMenu::firstActionAfterALostSession_data()
 
 // The first click after the server ended the session (a KILL, a restart of the server) works
 // as the second does, without a word: its reads run again on a new session (opening a form,
-// "Vor", sorting the overview by a title, "Ändern", a side-bar link). A save is no read:
-// it is refused, the input kept, and the next "Speichern" stores it.
+// "Vor", sorting the overview by a title, "Ändern", a side-bar link, and "Speichern", whose
+// first statement reads the person as stored before the unit's statements follow).
 void TestPersonsFormsMenu::firstActionAfterALostSession()
 {
     QFETCH(QString, outage);
@@ -393,25 +393,13 @@ void TestPersonsFormsMenu::firstActionAfterALostSession()
         QTRY_VERIFY2(main->findChild<TFrmVxPersNotizen *>(), qPrintable(ok.text()));
     } else {
         QTest::mouseClick(main->tbtnPost, Qt::LeftButton);
-        QTRY_VERIFY(ok.shown());
-        QVERIFY2(ok.text().contains(QStringLiteral("nichts gespeichert")), qPrintable(ok.text()));
-        QCOMPARE(ok.count(), 1);
-        QCOMPARE(person->PersonTable()->State(), CDataSetState::Edit);
-        QCOMPARE(person->txtName->text(), QStringLiteral("Schmitz"));
+        QTRY_COMPARE(person->PersonTable()->State(), CDataSetState::Browse);
         // As another program sees it: the program's own session is the one lost.
         QSqlDatabase other = app.testDb().openSecondConnection(QStringLiteral("other"));
-        const auto stored = [&other] {
-            return VxQueryValue(other, "SELECT COUNT(*) FROM VxPerson WHERE VxPersonName = "
-                                       "'Schmitz'")
-                .toInt();
-        };
-        QCOMPARE(stored(), 0);
-        VxMessageBoxAnswer none(QMessageBox::Ok);
-        QTest::mouseClick(main->tbtnPost, Qt::LeftButton);
-        QTRY_COMPARE(person->PersonTable()->State(), CDataSetState::Browse);
-        QVERIFY2(!none.shown(), qPrintable(none.text()));
-        QCOMPARE(stored(), 1);
-        return;
+        QCOMPARE(VxQueryValue(other, "SELECT COUNT(*) FROM VxPerson WHERE VxPersonName = "
+                                     "'Schmitz'")
+                     .toInt(),
+                 1);
     }
     QVERIFY2(!ok.shown(), qPrintable(ok.text()));
     QVERIFY(connection.SessionNumber() > session);

@@ -436,10 +436,10 @@ void TestFrmVxPersonKeyboard::refusedSaveKeepsTheInput_data()
     VxAddRefusedSaveRows();
 }
 
-// A save the database refuses (another adviser changed or deleted the person meanwhile, the
-// connection was lost) keeps the person in its edit with what was typed: "Speichern" and
-// "Abbruch" stay enabled, closing asks, "Abbruch" shows the person as stored now, and the next
-// save stores what the user typed then.
+// A save the database refuses (another adviser changed or deleted the person meanwhile) keeps
+// the person in its edit with what was typed: "Speichern" and "Abbruch" stay enabled, closing
+// asks, "Abbruch" shows the person as stored now, and the next save stores what the user typed
+// then. A session lost while the server stays reachable is no refusal.
 void TestFrmVxPersonKeyboard::refusedSaveKeepsTheInput()
 {
     QFETCH(QString, dbKind);
@@ -469,6 +469,17 @@ void TestFrmVxPersonKeyboard::refusedSaveKeepsTheInput()
     else
         QVERIFY(app.killSession());
 
+    if (other == "session lost") {
+        // The save's first statement reads the person as stored: it runs again on a new
+        // session, unseen, and the save stores what was typed.
+        VxMessageBoxAnswer none(QMessageBox::Ok);
+        key(Qt::Key_S, Qt::ControlModifier);
+        QTRY_COMPARE(person->State(), CDataSetState::Browse);
+        QVERIFY2(!none.shown(), qPrintable(none.text()));
+        QCOMPARE(storedName(), QStringLiteral("Schmidt"));
+        return;
+    }
+
     QStringList messages;
     VxModalDriver driver;
     const auto save = [&] {
@@ -481,26 +492,13 @@ void TestFrmVxPersonKeyboard::refusedSaveKeepsTheInput()
     };
     save();
     QCOMPARE(messages.size(), 1);
-    QVERIFY2(messages.first().contains(other == "session lost" ? "unterbrochen"
-                                                               : "inzwischen von einem anderen"),
+    QVERIFY2(messages.first().contains("inzwischen von einem anderen"),
              qPrintable(messages.first()));
     QCOMPARE(person->State(), CDataSetState::Edit);
     QCOMPARE(form->txtName->text(), QStringLiteral("Schmidt"));
     QVERIFY(main.tbtnPost->isEnabled());
     QVERIFY(main.tbtnCancel->isEnabled());
-    QCOMPARE(storedName(), other == "changed"   ? QStringLiteral("Schulze")
-                           : other == "deleted" ? QString()
-                                                : QStringLiteral("Schulz"));
-
-    if (other == "session lost") {
-        // The connection is back: the same save stores what was typed.
-        main.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&main));
-        key(Qt::Key_S, Qt::ControlModifier);
-        QCOMPARE(person->State(), CDataSetState::Browse);
-        QCOMPARE(storedName(), QStringLiteral("Schmidt"));
-        return;
-    }
+    QCOMPARE(storedName(), other == "changed" ? QStringLiteral("Schulze") : QString());
 
     // Saving again is refused again, and stores nothing of the first attempt either.
     main.activateWindow();
