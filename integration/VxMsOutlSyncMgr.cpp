@@ -89,6 +89,38 @@ bool chooseRow(CDbTable *rows, const QString &typeColumn, const QString &stdColu
            rows->Locate(typeColumn, typeId);
 }
 
+// Whether the current communication row holds anything the contact keeps of a row that is
+// neither private nor business: an e-mail, a web address or a mobile number.
+bool holdsContactEntries(const CDbTable &rows)
+{
+    return !text(rows, PersKommEMail).isEmpty() || !text(rows, PersKommURL).isEmpty() ||
+           !text(rows, PersKommMobil).isEmpty();
+}
+
+// The row whose e-mail, web address and mobile number go to the contact when the person has
+// neither a private nor a business communication row (its rows are untyped or of other
+// types): the standard row among those holding one of them, else the first of them. A row holding
+// none of them (a phone number only) has no place in the contact. False, the current row unchanged,
+// when there is no such row.
+bool chooseOtherRow(CDbTable *rows)
+{
+    if (!rows || !rows->Active() || rows->IsEmpty())
+        return false;
+    int first = 0;
+    for (rows->First(); !rows->Eof(); rows->Next()) {
+        if (!holdsContactEntries(*rows))
+            continue;
+        if (intOf(*rows, PersKommStd) == 1)
+            return true;
+        if (first == 0)
+            first = rows->RecNo();
+    }
+    if (first == 0)
+        return false;
+    rows->SetRecNo(first);
+    return true;
+}
+
 // Keeps a table's current row across a comparison that moves it.
 class PositionKeeper
 {
@@ -338,11 +370,10 @@ bool VxMsOutlSyncMgr::ContactDiffersFromPerson(VxPerson &person, const Variant &
     const PositionKeeper keepAddresses(addresses);
     const PositionKeeper keepCommunications(communications);
     auto addressDiffers = [&](int typeId, CF street, CF postalCode, CF city, CF country) {
-        const bool row = chooseRow(addresses, PersAdrTypId, PersAdrStd, typeId);
-        if (row != !c(city).isEmpty())
-            return true;
-        if (!row)
-            return false;
+        // A row without a city is written to the contact as it is (street, post code and
+        // country), so it is compared field by field like any other row.
+        if (!chooseRow(addresses, PersAdrTypId, PersAdrStd, typeId))
+            return !c(city).isEmpty();
         if (text(*addresses, PersAdrPLZ) != c(postalCode) ||
             text(*addresses, PersAdrOrt) != c(city) ||
             text(*addresses, PersAdrStrasse) != c(street))
@@ -407,7 +438,8 @@ bool VxMsOutlSyncMgr::ContactDiffersFromPerson(VxPerson &person, const Variant &
         const bool contactLacks = c(CF::Email1Address).isEmpty() &&
                                   c(CF::MobileTelephoneNumber).isEmpty() &&
                                   c(CF::WebPage).isEmpty();
-        const bool personLacks = !communications || communications->IsEmpty();
+        // The rows the contact can show are those a contact is written from.
+        const bool personLacks = !chooseOtherRow(communications);
         if (contactLacks != personLacks)
             return true;
         if (!personLacks) {
@@ -470,8 +502,10 @@ void VxMsOutlSyncMgr::FillContactFromPerson(ContactItem &contact, VxPerson &pers
             contact.SetText(CF::MobileTelephoneNumber, text(*communications, PersKommMobil));
         }
     }
+    bool businessRow = false;
     if (const int business = FindCommTypeId(Geschaeftlich);
         business > 0 && chooseRow(communications, PersKommTypId, PersKommStd, business)) {
+        businessRow = true;
         contact.SetText(CF::BusinessTelephoneNumber, text(*communications, PersKommTelefon));
         contact.SetText(CF::BusinessFaxNumber, text(*communications, PersKommTelefax));
         if (privateRow) {
@@ -482,6 +516,15 @@ void VxMsOutlSyncMgr::FillContactFromPerson(ContactItem &contact, VxPerson &pers
             contact.SetText(CF::MobileTelephoneNumber, text(*communications, PersKommMobil));
             contact.SetText(CF::WebPage, text(*communications, PersKommURL));
         }
+    }
+    // Neither a private nor a business row: the e-mail, web address and mobile number of
+    // another row, as a contact holding only these is taken over into a person.
+    if (!privateRow && !businessRow) {
+        const bool row = chooseOtherRow(communications);
+        contact.SetText(CF::Email1Address, row ? text(*communications, PersKommEMail) : QString());
+        contact.SetText(CF::WebPage, row ? text(*communications, PersKommURL) : QString());
+        contact.SetText(CF::MobileTelephoneNumber,
+                        row ? text(*communications, PersKommMobil) : QString());
     }
     contact.Save();
 }

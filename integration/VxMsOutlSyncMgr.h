@@ -25,8 +25,11 @@ struct VxContactFolderEntry
 //
 // The person's address and communication rows of the types "privat" and "geschäftlich" map
 // onto the contact's home and business properties; a type missing from the type table skips
-// its group. Overwriting a person is one transaction with its rows: any error leaves the
-// person and its rows as they were and raises a German message.
+// its group. Without a private or business communication row, the e-mail, web address and
+// mobile number of another row (untyped or of another type) map onto the contact's first e-mail,
+// web page and mobile. Writing a contact and comparing one use the same rows, so a contact written
+// from a person compares as identical to it. Overwriting a person is one transaction with its rows:
+// any error leaves the person and its rows as they were and raises a German message.
 class VxMsOutlSyncMgr : public VxContactComparison
 {
 public:

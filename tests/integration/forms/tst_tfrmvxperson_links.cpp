@@ -10,8 +10,10 @@
 #include "TFrmVxMain.h"
 #include "VxApplicationTestMain.h"
 #include "VxErrorText.h"
+#include "VxFormFixture.h"
 #include "VxGoldenFile.h"
 #include "VxModalDriver.h"
+#include "VxSideBarSteps.h"
 #include "integration/VxMsOutlSyncMgr.h"
 #include "integration/forms/IntegrationForms.h"
 #include "integration/forms/TFrmVxPersonKontaktWaehlen.h"
@@ -135,6 +137,8 @@ private slots:
     void contactComparisonFromThePersonForm();
     void contactDifferences_data();
     void contactDifferences();
+    void contactCreatedFromThePersonIsIdentical_data();
+    void contactCreatedFromThePersonIsIdentical();
     void folderListsAndImport();
     void vCardFolderContact();
     void vCardFilesWithSeveralCardsAndLongNames_data() { VxTestDatabases::addRows(); }
@@ -872,6 +876,89 @@ void TestFrmVxPersonLinks::contactDifferences()
     QCOMPARE(manager.ContactDiffersFromPerson(
                  *form->PersonTable(), folder->contacts().first()->entryId, folder->StoreID()),
              differs);
+}
+
+void TestFrmVxPersonLinks::contactCreatedFromThePersonIsIdentical_data()
+{
+    QTest::addColumn<QString>("addresses");      // VALUES of VxPersAdr for person 1
+    QTest::addColumn<QString>("communications"); // VALUES of VxPersKomm for person 1
+    QTest::addColumn<QString>("email");          // the created contact's first e-mail
+    const QString adr =
+        QStringLiteral("(SELECT VxAdrTypId FROM VxAdrTyp WHERE VxAdrTypBez = '%1')");
+    const QString komm =
+        QStringLiteral("(SELECT VxKommTypId FROM VxKommTyp WHERE VxKommTypBez = '%1')");
+    const QString privat = QStringLiteral("privat");
+    const QString business = QStringLiteral("geschäftlich");
+    QTest::newRow("address and phone without type")
+        << "(50, 1, NULL, 'Ringweg 3', '53111', 'Bonn', NULL, 1)"
+        << "(60, 1, NULL, '0228 111', NULL, NULL, NULL, 1)" << QString();
+    QTest::newRow("phone and e-mail rows without type")
+        << "(50, 1, NULL, 'Ringweg 3', '53111', 'Bonn', NULL, 1)"
+        << "(60, 1, NULL, '0228 111', NULL, NULL, NULL, 1), "
+           "(61, 1, NULL, NULL, 'anna@example.org', 'www.meier.de', '0171 22', 0)"
+        << "anna@example.org";
+    QTest::newRow("private address without a city")
+        << QStringLiteral("(50, 1, %1, 'Ringweg 3', '53111', NULL, 1, 1)").arg(adr.arg(privat))
+        << QStringLiteral("(60, 1, %1, '0228 111', 'anna@example.org', NULL, '0171 22', 1)")
+               .arg(komm.arg(privat))
+        << "anna@example.org";
+    QTest::newRow("private and business rows")
+        << QStringLiteral("(50, 1, %1, 'Ringweg 3', '53111', 'Bonn', 1, 1), "
+                          "(51, 1, %2, 'Domplatz 1', '50667', 'Köln', NULL, 0)")
+               .arg(adr.arg(privat), adr.arg(business))
+        << QStringLiteral("(60, 1, %1, '0228 111', 'anna@example.org', NULL, NULL, 1), "
+                          "(61, 1, %2, '0221 9', 'meier@firma.de', 'www.firma.de', '0171 3', 0)")
+               .arg(komm.arg(privat), komm.arg(business))
+        << "anna@example.org";
+}
+
+// A person with addresses and phone numbers: "Abgleich mit Kontakten" finds no contact and
+// creates one from the person; the next "Abgleich mit Kontakten" finds that contact identical
+// and offers no picker.
+void TestFrmVxPersonLinks::contactCreatedFromThePersonIsIdentical()
+{
+    QFETCH(QString, addresses);
+    QFETCH(QString, communications);
+    QFETCH(QString, email);
+    TFrmVxPerson *form = open(VxTestDatabases::SQLite, 0);
+    QVERIFY(m_app->exec({"INSERT INTO VxPersAdr (VxPersAdrId, VxPersAdrPersId, VxPersAdrTypId, "
+                         "VxPersAdrStrasse, VxPersAdrPLZ, VxPersAdrOrt, VxPersAdrLand, "
+                         "VxPersAdrStd) VALUES " +
+                             addresses,
+                         "INSERT INTO VxPersKomm (VxPersKommId, VxPersKommPersId, VxPersKommTypId, "
+                         "VxPersKommTelefon, VxPersKommEMail, VxPersKommURL, VxPersKommMobil, "
+                         "VxPersKommStd) VALUES " +
+                             communications}));
+    auto contacts = m_office->store->addStore(QStringLiteral("Kontakte"), OfficeItemType::Contact);
+    m_office->store->setDefaultContactFolder(contacts);
+    form->BuildSideBar();
+    form->OpenPerson(1);
+    QStringList offered;
+    VxModalDriver driver;
+    driver.add("TFrmVxPersonKontaktWaehlen", [&offered](QWidget *window) {
+        auto *picker = static_cast<TFrmVxPersonKontaktWaehlen *>(window);
+        offered << picker->GetContactDataSet()->FieldByName(QStringLiteral("Name")).AsString();
+        picker->cmdAbbruch->click();
+    });
+    const auto compare = [&] {
+        VxMessageBoxAnswer boxes(QMessageBox::Yes);
+        VxClickSideBarCaption(form->sbrPersonLinks, QStringLiteral("Abgleich mit Kontakten"));
+        return boxes.texts();
+    };
+
+    QStringList told = compare();
+    QVERIFY2(told.size() == 1 && told.first().startsWith(QStringLiteral(
+                                     "Für diese Person wurde kein Kontakt gefunden.")),
+             qPrintable(told.join(QStringLiteral("\n---\n"))));
+    QCOMPARE(contacts->contacts().size(), 1);
+    QCOMPARE(contacts->contacts().first()->values.value(ContactField::Email1Address), email);
+
+    told = compare();
+    QCOMPARE(offered, QStringList());
+    QCOMPARE(told, QStringList{"Der/Die gefundenen Kontakt(e) für diese Person ist/sind "
+                               "identisch."});
+    QCOMPARE(contacts->contacts().size(), 1);
+    QCOMPARE(contacts->contacts().first()->saves, 1);
 }
 
 void TestFrmVxPersonLinks::folderListsAndImport()
