@@ -728,16 +728,12 @@ Money workedOutCurrentRest(int loanId)
         },
         {loanId},
         [&](const QSqlQuery &row) {
-            const auto money = [&row](int column) {
-                return Var::isNullOrEmpty(row.value(column)) ? Money()
-                                                             : Var::toMoney(row.value(column));
-            };
             VxPersKreditUmsatz::Entry e;
             e.id = row.value(0).toInt();
             e.date = VxAccountDate(row.value(1));
-            e.repayment = money(2);
-            e.specialRepayment = money(3);
-            e.rest = money(4);
+            e.repayment = Var::toMoney(row.value(2));
+            e.specialRepayment = Var::toMoney(row.value(3));
+            e.rest = Var::toMoney(row.value(4));
             e.restEmpty = Var::isNullOrEmpty(row.value(4));
             rows.append(e);
         });
@@ -753,11 +749,7 @@ Money workedOutCurrentRest(int loanId)
                                          QStringLiteral("Val_KrId"), VxPreparedRead::Arg(0));
             return stmt;
         },
-        {loanId},
-        [&](const QSqlQuery &row) {
-            if (!Var::isNullOrEmpty(row.value(0)))
-                amount = Var::toMoney(row.value(0));
-        });
+        {loanId}, [&](const QSqlQuery &row) { amount = Var::toMoney(row.value(0)); });
     VxPersKreditUmsatz::ArrangeAndWorkOutRests(rows, amount);
     Money rest = amount;
     const QDate today = Clock::Today();
