@@ -407,8 +407,7 @@ void VxPersRentenberechnung::savingsPhase(bool withAssets, bool useKindRates)
 }
 
 Money VxPersRentenberechnung::loanRows(VxPersAssetBasis &loans, bool countsAsCurrent,
-                                       const QDate &retirement, const PlanRow &kindRow,
-                                       Plan &flows,
+                                       const QDate &retirement, const PlanRow &kindRow, Plan &flows,
                                        const std::function<void(VxPersAssetsLQ *)> &addFlows)
 {
     const QDateTime now = Clock::Now();
