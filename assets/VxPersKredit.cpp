@@ -352,7 +352,11 @@ Money VxPersKredit::ToIndexCurrency(const QDate &date, Money amount)
 
 Money VxPersKredit::GetBalanceAtYearEnd(int year, bool convert)
 {
-    const QDate day(year, 12, 31);
+    return GetBalanceAt(QDate(year, 12, 31), convert);
+}
+
+Money VxPersKredit::GetBalanceAt(const QDate &day, bool convert)
+{
     const QDate opening = GetOpeningDate();
     Money result = !opening.isValid() || opening <= day ? GetLoanAmount() : Money();
     const QList<VxPersKreditUmsatz::Entry> &rows = GetSchedule()->GetScheduleCopy();

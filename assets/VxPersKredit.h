@@ -75,6 +75,8 @@ public:
     // The balance on 31 December of the year, negative (0 before the opening or after the
     // pay-off); converted into the index currency at that day on request.
     Money GetBalanceAtYearEnd(int year, bool convert);
+    // The same at the end of any day.
+    Money GetBalanceAt(const QDate &day, bool convert);
     // What the yearly allowance leaves for special repayments in the year; the maximum itself
     // when it is 0 or less.
     Money GetRemainingSpecialRepayment(int year);

@@ -1,6 +1,8 @@
 #include "evaluations/VxEvaluationSupport.h"
 
 #include "assets/VxPersAssetBasis.h"
+#include "assets/VxPersKredit.h"
+#include "assets/VxPersKreditUmsatz.h"
 #include "persons/CurrencySchema.h"
 #include "persons/MasterDataSchema.h"
 #include "persons/VxPerson.h"
@@ -236,4 +238,10 @@ int MaxColumnValue(const CDbTable &table, const QString &column)
     for (int row = 0; row < table.RecordCount(); ++row)
         maxValue = std::max(maxValue, int(Var::toInt64(table.RecordValue(row, field))));
     return maxValue;
+}
+
+VxPersKredit *LoanWithPlan(VxPersAssetBasis &asset)
+{
+    auto *loan = dynamic_cast<VxPersKredit *>(&asset);
+    return loan && !loan->GetSchedule()->GetScheduleCopy().isEmpty() ? loan : nullptr;
 }

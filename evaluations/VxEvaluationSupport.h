@@ -16,12 +16,14 @@
 #include <vector>
 
 class VxPersAssetBasis;
+class VxPersKredit;
 class VxWhrg;
 
 // The parts the in-memory evaluations (asset overview, self-disclosure, liquidity, cover) are
 // built from: the asset kinds asked through the asset base, the display currency, the
 // asset-type table chosen by groups, the names of the persons met and the rule which contracts
-// run now.
+// run now; and, for the forecasts (asset forecast, pension gap), which loans count by their
+// plan.
 
 // The asset classes the evaluations ask, in the order they ask them (and list their rows).
 const QStringList &EvaluationAssetClassNames();
@@ -170,3 +172,8 @@ void ForEachRunningContract(const VxEvaluationAssets &assets, VxAssetTypeTable &
 
 // The largest integer in the column over all rows; 0 for an empty table. The cursor stays.
 int MaxColumnValue(const CDbTable &table, const QString &column);
+
+// The loan the asset stands on when its schedule has rows, else nullptr (any other kind, a
+// loan without rows). Such a loan's plan holds its interest: the forecasts take its value at a
+// day as the plan's balance then (VxPersKredit::GetBalanceAt), never grown by a rate.
+VxPersKredit *LoanWithPlan(VxPersAssetBasis &asset);

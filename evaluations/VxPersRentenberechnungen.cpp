@@ -4,7 +4,10 @@
 #include "VxError.h"
 #include "assets/VxPersAssetBasis.h"
 #include "assets/VxPersAssetsLQ.h"
+#include "assets/VxPersKredit.h"
+#include "assets/VxPersKreditUmsatz.h"
 #include "contracts/VxPersEASonstige.h"
+#include "evaluations/VxEvaluationSupport.h"
 #include "evaluations/VxPersAnlagen.h"
 #include "persons/CurrencySchema.h"
 #include "persons/MasterDataSchema.h"
@@ -14,6 +17,8 @@
 #include "persons/VxFinancial.h"
 #include "persons/VxWaehrungen.h"
 #include "support/TextUtils.h"
+
+#include <algorithm>
 
 using namespace MasterDataSchema;
 using namespace PensionGap;
@@ -321,20 +326,41 @@ void VxPersRentenberechnung::savingsPhase(bool withAssets, bool useKindRates)
             const QString name = kindName().left(20);
             const Money rate =
                 useKindRates ? RoundRate(GetForecastRateParam(kindId)) : Value(Verzinsung);
+            const PlanRow kindRow{today, Money(), rate, std::nullopt, kindId, name};
+            Plan flows;
+            const auto addFlows = [&](VxPersAssetsLQ *list) {
+                const int count = list ? list->RecordCount() : 0;
+                for (int row = 0; row < count; ++row) {
+                    const QDate date = list->DateAt(row);
+                    const Money amount = list->AmountAt(row);
+                    // Only flows after the current moment count: one dated today has been paid.
+                    if (!date.isValid() || !(at(date) > now) || date > retirement ||
+                        amount.isZero())
+                        continue;
+                    PlanRow flow = kindRow;
+                    flow.date = date;
+                    flow.amount = display(date, amount);
+                    flows.push_back(flow);
+                }
+            };
             const Money current = SumCurrentValues(*asset);
-            if (!current.isZero())
-                plan.push_back({today, display(today, current), rate, std::nullopt, kindId, name});
-            VxPersAssetsLQ *flows =
-                asset->GetSavingsCashFlows(today.year(), retirement.year(), false);
-            const int count = flows ? flows->RecordCount() : 0;
-            for (int row = 0; row < count; ++row) {
-                const QDate date = flows->DateAt(row);
-                const Money amount = flows->AmountAt(row);
-                // Only flows after the current moment count: one dated today has been paid.
-                if (!date.isValid() || !(at(date) > now) || date > retirement || amount.isZero())
-                    continue;
-                plan.push_back({date, display(date, amount), rate, std::nullopt, kindId, name});
+            Money planned;
+            if (dynamic_cast<VxPersKredit *>(asset)) {
+                planned = loanRows(*asset, kindGroupId() != GroupNotCounted, retirement, kindRow,
+                                   flows, addFlows);
+            } else {
+                addFlows(asset->GetSavingsCashFlows(today.year(), retirement.year(), false));
             }
+            if (!(current - planned).isZero()) {
+                plan.push_back(kindRow);
+                plan.back().amount = display(today, current - planned);
+            }
+            if (!planned.isZero()) {
+                plan.push_back(kindRow);
+                plan.back().amount = display(today, planned);
+                plan.back().rate = Money();
+            }
+            plan.insert(plan.end(), flows.begin(), flows.end());
         }
     }
 
@@ -378,6 +404,52 @@ void VxPersRentenberechnung::savingsPhase(bool withAssets, bool useKindRates)
                                  projection.weighted + projection.interest.toDouble()))));
     summary.Cap = end.toDouble();
     summary.Rate = Value(Verzinsung).toDouble();
+}
+
+Money VxPersRentenberechnung::loanRows(VxPersAssetBasis &loans, bool countsAsCurrent,
+                                       const QDate &retirement, const PlanRow &kindRow, Plan &flows,
+                                       const std::function<void(VxPersAssetsLQ *)> &addFlows)
+{
+    const QDateTime now = Clock::Now();
+    const QDate today = now.date();
+    Money planned;
+    for (loans.First(); !loans.Eof(); loans.Next()) {
+        VxPersKredit *loan = LoanWithPlan(loans);
+        if (!loan) {
+            addFlows(loans.GetSavingsCashFlows(today.year(), retirement.year(), true));
+            continue;
+        }
+        // Where the loan is one of the current assets the plan starts from that value, so
+        // that both add up to the plan's balance at the retirement date.
+        const bool counted =
+            countsAsCurrent && ContractRunsAt(loan->GetBeginDate(), loan->GetEndDate(), now);
+        Money balance = counted ? loan->GetCurrentValue() : loan->GetBalanceAt(today, true);
+        if (counted)
+            planned += balance;
+        // The days after today up to the retirement date on which the balance may change: the
+        // opening (the loan's amount) and the plan's dates.
+        std::vector<QDate> days;
+        const QDate opening = loan->GetOpeningDate();
+        if (opening > today && opening <= retirement)
+            days.push_back(opening);
+        for (const VxPersKreditUmsatz::Entry &e : loan->GetSchedule()->GetScheduleCopy())
+            if (e.date > today && e.date <= retirement)
+                days.push_back(e.date);
+        std::sort(days.begin(), days.end());
+        days.erase(std::unique(days.begin(), days.end()), days.end());
+        for (const QDate &day : days) {
+            const Money next = loan->GetBalanceAt(day, true);
+            if (next == balance)
+                continue;
+            PlanRow change = kindRow;
+            change.date = day;
+            change.amount = display(day, next - balance);
+            change.rate = Money();
+            flows.push_back(change);
+            balance = next;
+        }
+    }
+    return planned;
 }
 
 double VxPersRentenberechnung::GetWeightedKindRate()

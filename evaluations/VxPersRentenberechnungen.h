@@ -11,10 +11,12 @@
 #include <QDateTime>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
 class VxPersAssetBasis;
+class VxPersAssetsLQ;
 class VxWhrg;
 
 // The summary of one phase of the pension gap, as the payment-plan dialog shows it ("Berechnung
@@ -150,6 +152,15 @@ private:
     // The steps on the kinds as they are open.
     void sumCurrentAssets();
     void savingsPhase(bool withAssets, bool useKindRates);
+    // The savings phase's rows of the loans. A loan with schedule rows holds its interest in
+    // its plan: it counts with the plan's balance at the retirement date and no rate, as its
+    // value today (its current value where it is one of the current assets) and, on each later
+    // day of its plan up to the retirement date, the change of that balance, rate 0. A loan
+    // without rows gives its flows to `addFlows`. Answers the current values taken so, which
+    // leave the kind's row of current values (grown with the kind's rate).
+    Money loanRows(VxPersAssetBasis &loans, bool countsAsCurrent, const QDate &retirement,
+                   const PensionGap::PlanRow &kindRow, PensionGap::Plan &flows,
+                   const std::function<void(VxPersAssetsLQ *)> &addFlows);
     void pensionPhase(bool withAssets, bool useKindRates, bool excludePensions);
     void ensureRow();
     bool hasRow() const;

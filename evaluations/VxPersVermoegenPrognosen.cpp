@@ -4,6 +4,8 @@
 #include "Money.h"
 #include "assets/VxPersAssetBasis.h"
 #include "assets/VxPersAssetsLQ.h"
+#include "assets/VxPersKredit.h"
+#include "evaluations/VxEvaluationSupport.h"
 #include "persons/CurrencySchema.h"
 #include "persons/MasterDataSchema.h"
 #include "persons/VxDomainSupport.h"
@@ -185,6 +187,9 @@ QString VxPersVermPrognose::personName(int personId)
 // after the year end, each grown from its date to the year end. Every year is computed afresh
 // from the current value. Growth is GrowValue (whole days / 365.25 years) in floating point;
 // each stored amount is converted into the display currency at its year end and rounded once.
+// A loan with schedule rows is no value to grow: its plan holds the interest, so each year
+// takes the plan's balance on 31 December (the flows, repayment and interest alike, would let
+// the debt fall by the interest too), and the loan rate is not applied to it.
 void VxPersVermPrognose::CalcAssetForecast(bool keepRows)
 {
     using namespace MasterDataSchema;
@@ -241,8 +246,10 @@ void VxPersVermPrognose::CalcAssetForecast(bool keepRows)
             if (end.isValid() && (end.year() < first || end.startOfDay() < now))
                 continue;
 
+            VxPersKredit *plannedLoan = LoanWithPlan(*asset);
             flows.clear();
-            VxPersAssetsLQ *list = asset->GetSavingsCashFlows(first, last, true);
+            VxPersAssetsLQ *list =
+                plannedLoan ? nullptr : asset->GetSavingsCashFlows(first, last, true);
             const int count = list ? list->RecordCount() : 0;
             flows.reserve(size_t(count));
             for (int r = 0; r < count; ++r)
@@ -251,7 +258,7 @@ void VxPersVermPrognose::CalcAssetForecast(bool keepRows)
                 flows.begin(), flows.end(),
                 [](const ForecastFlow &a, const ForecastFlow &b) { return a.date < b.date; });
 
-            const double value = asset->GetCurrentValue().toDouble();
+            const double value = plannedLoan ? 0.0 : asset->GetCurrentValue().toDouble();
             const QDateTime start =
                 begin.isValid() && begin.startOfDay() > now ? begin.startOfDay() : now;
             const double rate = GetForecastRate(type, false);
@@ -271,19 +278,24 @@ void VxPersVermPrognose::CalcAssetForecast(bool keepRows)
                 if ((begin.isValid() && begin > yearEnd) || (end.isValid() && end.year() < year))
                     continue; // stays 0
                 double amount = value;
-                // The value grows over the whole days from the start, a moment of the day, to
-                // the year end's midnight: started at noon, the day itself does not count.
-                if (rate != 0.0 && value != 0.0 && startDay < yearEnd)
-                    amount = GrowValueOverDays(
-                        std::max<qint64>(startDay.daysTo(yearEnd) - begunDay, 0), value, rate);
-                for (const ForecastFlow &flow : flows) {
-                    if (flow.date > yearEnd)
-                        break;
-                    if (flow.date <= startDay)
-                        continue;
-                    amount += rate != 0.0 && flow.amount != 0.0
-                                  ? GrowValue(flow.date, yearEnd, flow.amount, rate)
-                                  : flow.amount;
+                if (plannedLoan) {
+                    amount = plannedLoan->GetBalanceAtYearEnd(year, true).toDouble();
+                } else {
+                    // The value grows over the whole days from the start, a moment of the day,
+                    // to the year end's midnight: started at noon, the day itself does not
+                    // count.
+                    if (rate != 0.0 && value != 0.0 && startDay < yearEnd)
+                        amount = GrowValueOverDays(
+                            std::max<qint64>(startDay.daysTo(yearEnd) - begunDay, 0), value, rate);
+                    for (const ForecastFlow &flow : flows) {
+                        if (flow.date > yearEnd)
+                            break;
+                        if (flow.date <= startDay)
+                            continue;
+                        amount += rate != 0.0 && flow.amount != 0.0
+                                      ? GrowValue(flow.date, yearEnd, flow.amount, rate)
+                                      : flow.amount;
+                    }
                 }
                 amounts[size_t(year - first)] =
                     RoundToMoney(m_currency->FromIndexCurrencyValue(yearEnd, amount), 2);

@@ -12,6 +12,8 @@
 #include <QTest>
 #include <QTreeView>
 
+#include <functional>
+
 // Clicks the heading of the grid's column with the caption, as the user does to sort by it.
 inline void VxClickGroupedGridTitle(CGroupedGridView *view, const QString &caption)
 {
@@ -41,6 +43,32 @@ inline QStringList VxGroupedGridColumnTexts(const CGroupedGrid &grid, const QStr
         return {caption + QStringLiteral(": no column")};
     for (const CGridNodeRef &node : grid.Root()->children)
         texts << grid.DisplayText(*node, column);
+    return texts;
+}
+
+// The texts the grid shows in the columns of the fields, in their order, for the first data row
+// (of any level) whose key field shows the key; empty without such a row.
+inline QStringList VxGroupedGridRowTexts(const CGroupedGrid &grid, const QString &keyField,
+                                         const QString &key, const QStringList &fields)
+{
+    QStringList texts;
+    std::function<bool(const CGridNode &)> walk = [&](const CGridNode &node) {
+        for (const auto &child : node.children) {
+            if (child->kind == CGridNodeKind::Data &&
+                grid.RowValue(child->level, child->row, keyField).toString() == key) {
+                const QList<CGridColumn> &columns = grid.Level(child->level).columns;
+                for (const QString &field : fields)
+                    for (int c = 0; c < columns.size(); ++c)
+                        if (columns.at(c).fieldName == field)
+                            texts << grid.DisplayText(*child, c);
+                return true;
+            }
+            if (walk(*child))
+                return true;
+        }
+        return false;
+    };
+    walk(*grid.Root());
     return texts;
 }
 

@@ -375,17 +375,20 @@ void TestVxPersRentenberechnung::savingsPhaseOverTheHousehold()
         QCOMPARE(calc.PhaseBeforePension().DateTo, QDateTime(QDate(2037, 5, 1), QTime(0, 0)));
 
         // With the kinds' rates each row grows by its kind, and the savings rate becomes the
-        // one rate that turns the weighted capital into itself plus the interest.
+        // one rate that turns the weighted capital into itself plus the interest. The loan's
+        // plan holds its interest: its rows keep 0 % whatever the loan rate.
         calc.CalcAssetsAtRetirement(true, true);
         const QStringList rows = planRows(*calc.GetCapitalBeforePension());
         QCOMPARE(rows.size(), 4);
-        QVERIFY(rows[0].startsWith("2027-01-01 -8000.00 6.0000 "));
+        QCOMPARE(rows[0], QStringLiteral("2027-01-01 -8000.00 0.0000 - 2 Kredit"));
         QVERIFY(rows[1].startsWith("2027-01-01 25000.00 4.0000 "));
+        QCOMPARE(rows[2], QStringLiteral("2028-01-01 400.00 0.0000 - 2 Kredit"));
+        QCOMPARE(rows[3], QStringLiteral("2037-05-01 400.00 0.0000 - 2 Kredit"));
         const RPersRenteZhlg &phase = calc.PhaseBeforePension();
-        Plan plan{{QDate(2027, 1, 1), m("-8000"), m("6"), std::nullopt, 2, ""},
+        Plan plan{{QDate(2027, 1, 1), m("-8000"), m("0"), std::nullopt, 2, ""},
                   {QDate(2027, 1, 1), m("25000"), m("4"), std::nullopt, 5, ""},
-                  {QDate(2028, 1, 1), m("400"), m("6"), std::nullopt, 2, ""},
-                  {QDate(2037, 5, 1), m("400"), m("6"), std::nullopt, 2, ""}};
+                  {QDate(2028, 1, 1), m("400"), m("0"), std::nullopt, 2, ""},
+                  {QDate(2037, 5, 1), m("400"), m("0"), std::nullopt, 2, ""}};
         const Projection p = Project(plan, QDate(2027, 1, 1), QDate(2037, 5, 1));
         QCOMPARE(calc.Value(Calc::VermoegenEintrittRente), p.endValue);
         QCOMPARE(phase.Interest, p.interest.toDouble());
@@ -394,7 +397,7 @@ void TestVxPersRentenberechnung::savingsPhaseOverTheHousehold()
         QCOMPARE(calc.Value(Calc::Verzinsung), rate);
         QCOMPARE(phase.Rate, rate.toDouble());
         // The pension phase takes the savings plan's final mix of kinds.
-        const double loans = -8000 + 800 + (*plan[0].interest + *plan[2].interest).toDouble();
+        const double loans = -8000 + 800;
         const double others = 25000 + plan[1].interest->toDouble();
         QVERIFY(qAbs(calc.GetWeightedKindRate() - (6 * loans + 4 * others) / (loans + others)) <
                 1e-9);

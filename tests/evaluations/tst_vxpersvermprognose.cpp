@@ -42,7 +42,7 @@ private:
         QVERIFY(m_db->exec({
             "INSERT INTO VxPerson (VxPersonId, VxPersonName, VxPersonVorname) VALUES "
             "(11, 'Elf', 'Eva'), (12, 'Zwölf', 'Zora'), (13, 'Dreizehn', 'Dirk'), "
-            "(14, 'Vierzehn', 'Vera'), (16, 'Sechzehn', 'Sven')",
+            "(14, 'Vierzehn', 'Vera'), (15, 'Fünfzehn', 'Finn'), (16, 'Sechzehn', 'Sven')",
             // 11: a painting worth 10,000, growing with 5 %.
             "INSERT INTO VxPersSonstAnlage (VxPersSonstAnlId, VxPersSonstAnlPersId, "
             "VxPersSonstAnlBez, VxPersSonstAnlWert) VALUES (111, 11, 'Gemälde', 10000)",
@@ -51,7 +51,8 @@ private:
             "INSERT INTO VxPersKto (VxPersKtoId, VxPersKtoPersId, VxPersKtoTypId, "
             "VxPersKtoFremd, VxPersKtoEroeffnung, VxPersKtoNr) VALUES "
             "(120, 12, 3, 0, '2018-01-01', 'K-120'), (130, 13, 4, 0, '2020-01-01', 'KR-130'), "
-            "(140, 14, 5, 0, '2028-03-01', 'B-140'), (160, 16, 3, 0, '2018-01-01', 'K-160'), "
+            "(140, 14, 5, 0, '2028-03-01', 'B-140'), (150, 15, 4, 0, '2020-01-01', 'KR-150'), "
+            "(160, 16, 3, 0, '2018-01-01', 'K-160'), "
             "(161, 16, 3, 0, '2018-01-01', 'K-161')",
             "INSERT INTO VxPersBankanlage (VxPersBankAnlId, VxPersBankAnlKtoId, "
             "VxPersBankAnlSparbetrag, VxPersBankAnlSparIntervall, VxPersBankAnlSpardatum, "
@@ -72,10 +73,10 @@ private:
             "INSERT INTO VxPersEASonst (VxPersEASonstId, VxPersEASonstPersId, "
             "VxPersEASonstGrpId, VxPersEASonstBez, VxPersEASonstBetrag, VxPersEASonstBetragAnz, "
             "VxPersEASonstVon) VALUES (164, 16, 1, 'Gehalt', 3000, 12, '2020-01-01')",
-            // 13: a loan of 9,000 left, growing with 4 %, interest of 300 on today (the start),
-            // in June 2027 and after the last year.
+            // 13: a loan of 9,000 left, interest of 300 on today (the start), in June 2027 and
+            // after the last year; 15: a loan of 9,000 without a plan.
             "INSERT INTO VxPersKredit (VxPersKreditId, VxPersKreditKtoId, VxPersKreditBetrag) "
-            "VALUES (131, 130, 10000)",
+            "VALUES (131, 130, 10000), (151, 150, 9000)",
             "INSERT INTO VxPersKreditUmsatz (VxPersKrUmsatzId, VxPersKrUmsatzKrId, "
             "VxPersKrUmsatzDatum, VxPersKrUmsatzRate, VxPersKrUmsatzZins, "
             "VxPersKrUmsatzTilgung, VxPersKrUmsatzSoTi, VxPersKrUmsatzRest, "
@@ -145,11 +146,15 @@ void TestVxPersVermPrognose::forecastPerAsset()
         // Rate 0: the balance plus the five instalments of 2027; nothing after the year of
         // the end in 2029.
         {12, {"12 4 121: 1000.00 1500.00 1500.00 1500.00 0.00 0.00 0.00 0.00 0.00 0.00"}},
-        // A loan grows its debt; the interest on the start day does not count, the one of
-        // June 2027 grows from its date, the one of 2036 lies after the last year.
+        // A loan with a plan is its plan's balance at each year end: the plan holds the
+        // interest, the loan rate of 4 % is not applied.
         {13,
-         {"13 2 131: -9016.44 -9070.86 -9434.46 -9811.57 -10203.76 -10611.63 -11036.98 "
-          "-11478.15 -11936.96 -12414.10"}},
+         {"13 2 131: -9000.00 -9000.00 -9000.00 -9000.00 -9000.00 -9000.00 -9000.00 -9000.00 "
+          "-9000.00 -9000.00"}},
+        // A loan without a plan grows its debt with the loan rate.
+        {15,
+         {"15 2 151: -9016.44 -9376.85 -9752.71 -10142.55 -10547.96 -10969.59 -11409.29 "
+          "-11865.34 -12339.63 -12832.87"}},
         // Begun in March 2028: 0 before, then grown from the begin, not from today.
         {14,
          {"14 7 141: 0.00 0.00 1024.99 1055.72 1087.37 1119.97 1153.64 1188.22 1223.84 "
@@ -162,6 +167,11 @@ void TestVxPersVermPrognose::forecastPerAsset()
     };
     for (const auto &[person, expected] : cases)
         QCOMPARE(run(forecast, person), expected);
+    // With a rate each instalment grows from its date to the year end.
+    QVERIFY(m_db->setGlobal(QStringLiteral("PrmProgRateBA"), QStringLiteral("2")));
+    QCOMPARE(run(forecast, 12),
+             QStringList{"12 4 121: 1000.92 1529.24 1559.89 1591.06 0.00 0.00 0.00 0.00 0.00 "
+                         "0.00"});
     // At midnight the whole day lies ahead: 18 days to the end of 2026.
     {
         const CFixedClock midnight(QDateTime(QDate(2026, 12, 13), QTime(0, 0)));
