@@ -231,19 +231,17 @@ QList<Money> VxPersKreditUmsatz::loanAmounts()
     return {loan->GetLoanAmount(), loan->GetLoanAmountAtEditStart()};
 }
 
-void VxPersKreditUmsatz::repostAfter(const QDate &date, int id, QList<Entry> rowsBefore,
-                                     const std::optional<Entry> &changed, bool changedWorkedOut)
+void VxPersKreditUmsatz::repostAfter(const QDate &date, int id, const QList<Entry> &rowsBefore,
+                                     bool rowWorkedOut)
 {
     m_copyValid = false;
     QList<Entry> rows = GetScheduleCopy();
     const QList<Money> amounts = loanAmounts();
     QSet<int> workedOut = WorkedOutRests(rowsBefore, amounts);
-    if (changed) {
-        if (changedWorkedOut)
-            workedOut.insert(changed->id);
-        else
-            workedOut.remove(changed->id);
-    }
+    if (rowWorkedOut)
+        workedOut.insert(id);
+    else
+        workedOut.remove(id);
     writeRests(RepostRests(rows, FirstRowAfter(rows, date, id), workedOut, amounts.constFirst()));
 }
 
@@ -429,7 +427,7 @@ void VxPersKreditUmsatz::AfterPostHook()
                                    editedBefore->date < date
                                ? editedBefore->date
                                : date;
-        repostAfter(from, id, rowsBefore, copiedRow(id), restWorkedOut);
+        repostAfter(from, id, rowsBefore, restWorkedOut);
         if (notFuture || (editedBefore && editedBefore->date <= Clock::Today()))
             loan->MarkBalanceViewStale();
         loan->MarkSumsStale();
@@ -497,5 +495,5 @@ void VxPersKreditUmsatz::AfterDeleteHook()
     if (!deleted || m_building || !loan || !loan->Active() || loan->RecordCount() == 0 ||
         !repostsRests())
         return;
-    repostAfter(deleted->date, deleted->id, rowsBefore, std::nullopt, false);
+    repostAfter(deleted->date, deleted->id, rowsBefore, false);
 }

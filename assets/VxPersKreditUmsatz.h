@@ -113,10 +113,10 @@ private:
     // The loan's amount now and as its edit began.
     QList<Money> loanAmounts();
     // Re-posts the loaded rows from the first one after the place of (date, id), the rows
-    // before the change telling which rests were worked out; `changed` is the posted row, whose
-    // own rest counts as worked out where its post worked it out.
-    void repostAfter(const QDate &date, int id, QList<Entry> rowsBefore,
-                     const std::optional<Entry> &changed, bool changedWorkedOut);
+    // before the change telling which rests were worked out; the row `id` itself (the posted
+    // one, met again after a move to a later date) counts as worked out where its post worked
+    // it out.
+    void repostAfter(const QDate &date, int id, const QList<Entry> &rowsBefore, bool rowWorkedOut);
     // Writes the re-posted rests into the loaded rows, as one batch.
     void writeRests(const QList<Entry> &rows);
     // The current row as the copy holds it (its rest worked out when stored empty).

@@ -43,16 +43,17 @@ private:
 
 namespace {
 
-// A plan of loan 202 typed by hand, each row stored with the balance the program worked out
-// for it, unless `typed` gives 15.03.2026 the balance 8.000,00 the user typed (and 15.04.2026
-// the one worked out from it). `amount` is the loan's "Betrag" ("NULL": none).
-QStringList handTypedPlan(const QString &amount, const QStringList &rests)
+// A plan of loan 202 typed by hand: 15.01.2026 "Tilgung" 470, 15.02. 471 (or
+// `februaryRepayment`), 15.03. 472, 15.04. 473 with "Sondertilgung" 1.000, stored with the
+// balances `rests`. `amount` is the loan's "Betrag" ("NULL": none).
+QStringList handTypedPlan(const QString &amount, const QStringList &rests,
+                          const QString &februaryRepayment = QStringLiteral("471"))
 {
     QStringList statements{
         QStringLiteral("UPDATE VxPersKredit SET VxPersKreditBetrag = %1 WHERE VxPersKreditId = 202")
             .arg(amount)};
     const QStringList dates{"2026-01-15", "2026-02-15", "2026-03-15", "2026-04-15"};
-    const QStringList repayments{"470", "471", "472", "473"};
+    const QStringList repayments{"470", februaryRepayment, "472", "473"};
     for (int i = 0; i < 4; ++i)
         statements << QStringLiteral("INSERT INTO VxPersKreditUmsatz (VxPersKrUmsatzId, "
                                      "VxPersKrUmsatzKrId, VxPersKrUmsatzDatum, VxPersKrUmsatzRate, "
@@ -67,6 +68,8 @@ QStringList handTypedPlan(const QString &amount, const QStringList &rests)
     return statements;
 }
 
+// The balances as the program worked them out from 10.000,00; with 8.000,00 typed on 15.03.;
+// as an earlier version worked them out before the "Betrag" was given.
 const QStringList WorkedOut{"9530", "9059", "8587", "7114"};
 const QStringList WithTyped{"9530", "9059", "8000", "6527"};
 const QStringList FromNoAmount{"-470", "-941", "-1413", "-2886"};
@@ -128,6 +131,11 @@ void TestLoanPlanCorrections::handTypedPlanCorrected_data()
             {"2026-01-15 470.00 9530.00", "2026-02-15 471.00 9059.00", "2026-03-15 472.00 8100.00",
              "2026-04-15 473.00 6627.00"},
             "6.627,00");
+        // An earlier version kept 9.059,00 when the "Tilgung" of 15.02. became 571.
+        add("a balance left behind emptied", handTypedPlan("10000", WorkedOut, "571"), "emptied",
+            {"2026-01-15 470.00 9530.00", "2026-02-15 571.00 8959.00", "2026-03-15 472.00 8487.00",
+             "2026-04-15 473.00 7014.00"},
+            "7.014,00");
         add("Tilgung of 15.01. 470 -> 500 up to a typed balance", handTypedPlan("10000", WithTyped),
             "stopped",
             {"2026-01-15 500.00 9500.00", "2026-02-15 471.00 9029.00", "2026-03-15 472.00 8000.00",
@@ -140,9 +148,10 @@ void TestLoanPlanCorrections::handTypedPlanCorrected_data()
 // 470, 15.02. 471, 15.03. 472, 15.04. 473 with "Sondertilgung" 1.000. "Ändern", one correction,
 // "Speichern": every balance the program had worked out follows the correction (the balance
 // before it, the first from the "Betrag", less "Tilgung" and "Sondertilgung"), up to a balance
-// the user typed, which stays with the rows after it. The grid shows the stored balances, and
-// "Akt. Saldo", the list's "Saldo" and the overview show the last one. Before, a worked-out
-// balance never changed again (and one after a typed balance neither).
+// the user typed, which stays with the rows after it (so does a balance an earlier version left
+// behind, until it is emptied). The grid shows the stored balances, and "Akt. Saldo", the list's
+// "Saldo" and the overview show the last one. Before, a worked-out balance never changed again
+// (and one after a typed or an emptied balance neither).
 void TestLoanPlanCorrections::handTypedPlanCorrected()
 {
     QFETCH(QString, dbKind);
@@ -167,6 +176,8 @@ void TestLoanPlanCorrections::handTypedPlanCorrected()
         VxRetype(m_form->txtPersKreditBetrag, QStringLiteral("12000"));
     } else if (correction == QLatin1String("amount given")) {
         VxRetype(m_form->txtPersKreditBetrag, QStringLiteral("10000"));
+    } else if (correction == QLatin1String("emptied")) {
+        retypeCellOfRow(QStringLiteral("15.02.2026"), RestColumn, QString());
     } else if (correction == QLatin1String("typed rest")) {
         retypeCellOfRow(QStringLiteral("15.03.2026"), RestColumn, QStringLiteral("8100"));
     } else {
