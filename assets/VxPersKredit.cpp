@@ -24,6 +24,7 @@
 #include "table/CNumberCounter.h"
 
 #include <algorithm>
+#include <optional>
 
 using namespace LoansSchema;
 
@@ -52,6 +53,34 @@ std::optional<VxLoanSchedule::Condition> validToday(QList<VxLoanSchedule::Condit
         return c;
     }
     return std::nullopt;
+}
+
+// The end of the first fixed-interest condition (by its start) valid today among the loaded
+// conditions, as GetFixedRateEnd reads it from the stored ones: started on or before today and
+// ending today or later.
+QDate fixedRateEndOfLoaded(const VxPersKreditZhlgKond &conditions)
+{
+    const auto column = [&](const QString &name) {
+        return conditions.GetFieldValues(name).toList();
+    };
+    const QVariantList from = column(ZhlgKondVon);
+    const QVariantList to = column(ZhlgKondBis);
+    const QVariantList fixed = column(ZhlgKondZinsBindg);
+    const QDate today = Clock::Today();
+    QDate firstFrom;
+    QDate end;
+    for (qsizetype i = 0; i < from.size() && i < to.size() && i < fixed.size(); ++i) {
+        const QDate von = VxAccountDate(from.at(i));
+        const QDate bis = VxAccountDate(to.at(i));
+        if (Var::isNullOrEmpty(fixed.at(i)) || Var::toInt64(fixed.at(i)) != 1 || !von.isValid() ||
+            von > today || !bis.isValid() || bis < today)
+            continue;
+        if (!firstFrom.isValid() || von < firstFrom) {
+            firstFrom = von;
+            end = bis;
+        }
+    }
+    return end;
 }
 
 } // namespace
@@ -161,6 +190,18 @@ Money VxPersKredit::GetLoanAmount() const
     return FieldMoney(*this, KreditBetrag);
 }
 
+Money VxPersKredit::GetLoanAmountAtEditStart() const
+{
+    switch (State()) {
+    case CDataSetState::Insert:
+        return Money();
+    case CDataSetState::Edit:
+        return Var::toMoney(GetOldFieldValue(KreditBetrag));
+    default:
+        return GetLoanAmount();
+    }
+}
+
 Money VxPersKredit::GetMaxSpecialRepaymentPerYear() const
 {
     return FieldMoney(*this, KreditMaxSotiJahr);
@@ -224,8 +265,10 @@ void VxPersKredit::BuildLoanSchedule(const QDate &from, Money startBalance)
     }
     batch.Write();
     MarkTaxYears(GetHolderPersonId(), years);
-    server.Commit();
     schedule->DropScheduleCopy();
+    if (!InTransaction())
+        UpdateExpiryFollowUp();
+    server.Commit();
     MarkSumsStale();
     MarkBalanceViewStale();
     if (plan.truncated)
@@ -263,13 +306,22 @@ void VxPersKredit::DeleteScheduleFrom(const QDate &date)
 {
     VxPersKreditUmsatz *schedule = GetSchedule();
     if (schedule->Active()) {
-        // The rows go with one statement; each year they touched is marked once.
+        // The rows go with one statement; each year they touched is marked once. Outside a
+        // cached transaction the years and the expiry follow-up go with them.
+        std::optional<CDbServerTransaction> server;
+        if (!InTransaction())
+            server.emplace(*Connection(), Driver());
         CDbRowBatch batch(*schedule);
         std::set<int> years;
         addScheduleDeletions(batch, date, years);
         batch.Write();
         MarkTaxYears(GetHolderPersonId(), years);
         schedule->DropScheduleCopy();
+        if (server) {
+            if (!IsEmpty())
+                UpdateExpiryFollowUp();
+            server->Commit();
+        }
     }
     if (!date.isValid() || date <= Clock::Today())
         MarkBalanceViewStale();
@@ -386,6 +438,17 @@ Money VxPersKredit::GetRemainingSpecialRepayment(int year)
 
 QDate VxPersKredit::GetPayoffDate()
 {
+    // Inside the loan's cached transaction the plan's changes are not written yet: the date is
+    // that of the rows as they will be stored.
+    if (InTransaction()) {
+        VxPersKreditUmsatz *schedule = GetSchedule();
+        if (schedule->Active() && schedule->InTransaction()) {
+            for (const VxPersKreditUmsatz::Entry &e : schedule->GetScheduleCopy())
+                if (e.date.isValid() && !e.restEmpty && e.rest.isZero())
+                    return e.date;
+            return {};
+        }
+    }
     QDate payoff;
     VxPreparedRead::Run(
         QStringLiteral("VxPersKredit.PayoffDate"),
@@ -411,6 +474,11 @@ QDate VxPersKredit::GetPayoffDate()
 
 QDate VxPersKredit::GetFixedRateEnd()
 {
+    if (InTransaction()) {
+        VxPersKreditZhlgKond *conditions = GetPaymentConditions();
+        if (conditions->Active() && conditions->InTransaction())
+            return fixedRateEndOfLoaded(*conditions);
+    }
     QDate end;
     VxPreparedRead::Run(
         QStringLiteral("VxPersKredit.FixedRateEnd"),
@@ -496,13 +564,30 @@ void VxPersKredit::FieldValidateHook(CField &field)
     }
 }
 
+void VxPersKredit::BeforePostHook()
+{
+    VxPersAssetBasis::BeforePostHook();
+    if (QueryMode())
+        return;
+    // Rows are typed and worked out only through a schedule opened on the loan: one never
+    // opened is not read for this.
+    const Money now = GetLoanAmount();
+    const Money before = GetLoanAmountAtEditStart();
+    if (!m_schedule || (now == before && now > Money()))
+        return;
+    VxPersKreditUmsatz *schedule = GetSchedule();
+    if (schedule->Active() && !schedule->IsEditing())
+        schedule->RepostForLoanAmount(before, now);
+}
+
 void VxPersKredit::OnCalcFieldsHook()
 {
     VxPersAssetBasis::OnCalcFieldsHook();
     if (GetId() <= 0)
         return;
+    // Without a schedule row on or before today the amount, as GetCurrentValue counts it.
     const std::optional<Money> balance = GetCurrentBalance();
-    FieldByName(KreditAktStand).SetValue(Var::fromMoney(balance.value_or(Money())));
+    FieldByName(KreditAktStand).SetValue(Var::fromMoney(balance.value_or(GetLoanAmount())));
     FieldByName(KreditSumZhlg).SetValue(Var::fromMoney(GetPaymentSum()));
     FieldByName(KreditSumZins).SetValue(Var::fromMoney(GetInterestSum()));
 }
@@ -712,6 +797,24 @@ int VxPersKredit::GetHolderPersonId()
 
 namespace {
 
+Money readLoanAmount(int loanId)
+{
+    Money amount;
+    VxPreparedRead::Run(
+        QStringLiteral("VxPersKredit.Amount"),
+        [] {
+            auto stmt = std::make_unique<CStmt>(StmtKind::Select);
+            const QString t1 = QStringLiteral("t1");
+            stmt->SetTable(KreditTable, t1);
+            VxPreparedRead::AddColumn(*stmt, KreditBetrag, t1);
+            VxPreparedRead::AddCondition(*stmt, t1, KreditId, QStringLiteral("="),
+                                         QStringLiteral("Val_KrId"), VxPreparedRead::Arg(0));
+            return stmt;
+        },
+        {loanId}, [&](const QSqlQuery &row) { amount = Var::toMoney(row.value(0)); });
+    return amount;
+}
+
 // The current rest of a loan whose current row holds none: its rows read and their empty rests
 // worked out as the schedule's copy does, the last row on or before today.
 Money workedOutCurrentRest(int loanId)
@@ -741,19 +844,7 @@ Money workedOutCurrentRest(int loanId)
             e.restEmpty = Var::isNullOrEmpty(row.value(4));
             rows.append(e);
         });
-    Money amount;
-    VxPreparedRead::Run(
-        QStringLiteral("VxPersKredit.Amount"),
-        [] {
-            auto stmt = std::make_unique<CStmt>(StmtKind::Select);
-            const QString t1 = QStringLiteral("t1");
-            stmt->SetTable(KreditTable, t1);
-            VxPreparedRead::AddColumn(*stmt, KreditBetrag, t1);
-            VxPreparedRead::AddCondition(*stmt, t1, KreditId, QStringLiteral("="),
-                                         QStringLiteral("Val_KrId"), VxPreparedRead::Arg(0));
-            return stmt;
-        },
-        {loanId}, [&](const QSqlQuery &row) { amount = Var::toMoney(row.value(0)); });
+    const Money amount = readLoanAmount(loanId);
     VxPersKreditUmsatz::ArrangeAndWorkOutRests(rows, amount);
     Money rest = amount;
     const QDate today = Clock::Today();
@@ -827,6 +918,11 @@ LoanScheduleValues ReadLoanScheduleValues(int loanId)
             values.interestSum = Var::toMoney(row.value(1));
         });
     return values;
+}
+
+Money ShownLoanBalance(int loanId, const LoanScheduleValues &values)
+{
+    return values.balance ? *values.balance : readLoanAmount(loanId);
 }
 
 int FirstLoanOfAccount(int accountId)

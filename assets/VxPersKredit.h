@@ -44,6 +44,9 @@ public:
     int GetTypeId() const;
     QString GetLoanDescription() const;
     Money GetLoanAmount() const;
+    // The amount as the current edit began (the schedule's rests were worked out from it); 0
+    // for a new loan, the amount itself outside an edit.
+    Money GetLoanAmountAtEditStart() const;
     Money GetMaxSpecialRepaymentPerYear() const;
     void SetId(int id);
     void SetAccountId(int accountId);
@@ -55,9 +58,11 @@ public:
     // condition) with the start balance (below 0: the loan amount). Rows of conditions that
     // end before the date stay. Raises VxLoanSchedule::TruncatedMessage() after writing the
     // first hundred years when the conditions do not repay the loan by then.
+    // Outside a cached transaction the expiry follow-up is written in the same server
+    // transaction as the rows; inside one the loan's post writes it.
     void BuildLoanSchedule(const QDate &from, Money startBalance);
     // Deletes the current loan's schedule rows dated on or after the date (null: all), with
-    // one statement.
+    // one statement; the expiry follow-up as BuildLoanSchedule writes it.
     void DeleteScheduleFrom(const QDate &date);
 
     static QDate GetInterestPeriodEnd(int months, const QDate &date);
@@ -80,9 +85,11 @@ public:
     // What the yearly allowance leaves for special repayments in the year; the maximum itself
     // when it is 0 or less.
     Money GetRemainingSpecialRepayment(int year);
-    // The date of the first row that repays the loan; null when none does.
+    // The date of the first row that repays the loan; null when none does. Inside the loan's
+    // cached transaction from the loaded rows, as they will be stored.
     QDate GetPayoffDate();
-    // The end of the fixed-interest condition valid today; null when there is none.
+    // The end of the fixed-interest condition valid today; null when there is none. Inside the
+    // loan's cached transaction from the loaded conditions.
     QDate GetFixedRateEnd();
     // The first and last year of the schedule rows; 0 and 0 without rows.
     void GetScheduleYearRange(int &firstYear, int &lastYear);
@@ -135,6 +142,9 @@ public:
 protected:
     void AfterInsertHook() override;
     void FieldValidateHook(CField &field) override;
+    // A changed amount re-posts the rests of a loan without conditions; a loan whose first
+    // rows have no rest to count from without an amount is refused.
+    void BeforePostHook() override;
     void OnCalcFieldsHook() override;
 
 private:
@@ -169,6 +179,9 @@ struct LoanScheduleValues
     Money interestSum;
 };
 LoanScheduleValues ReadLoanScheduleValues(int loanId);
+// The balance "Akt. Saldo" and the loans list show, as the asset overview counts it: the
+// current row's rest, without one the loan's amount (read by key).
+Money ShownLoanBalance(int loanId, const LoanScheduleValues &values);
 // The loan with the lowest key on the account; 0 without one.
 int FirstLoanOfAccount(int accountId);
 

@@ -48,7 +48,8 @@ void VxPersKreditKto::AfterInsertHook()
 }
 
 // The values of the account's loan (its first one), read by key: the row being calculated
-// need not be the current one.
+// need not be the current one. Without a schedule row on or before today the balance is the
+// loan's amount, as the asset overview counts it.
 void VxPersKreditKto::OnCalcFieldsHook()
 {
     VxPersAssetKto::OnCalcFieldsHook();
@@ -56,7 +57,7 @@ void VxPersKreditKto::OnCalcFieldsHook()
     if (loanId <= 0)
         return;
     const LoanScheduleValues values = ReadLoanScheduleValues(loanId);
-    FieldByName(KreditAktStand).SetValue(Var::fromMoney(values.balance.value_or(Money())));
+    FieldByName(KreditAktStand).SetValue(Var::fromMoney(ShownLoanBalance(loanId, values)));
     FieldByName(KreditSumZhlg).SetValue(Var::fromMoney(values.paymentSum));
     FieldByName(KreditSumZins).SetValue(Var::fromMoney(values.interestSum));
 }

@@ -621,6 +621,18 @@ void TFrmVxPersKredit::UnitCommitted()
     SetCaptionField(KreditBez);
 }
 
+// The loan's save works from its plan and conditions (the rests after a changed amount, the
+// expiry follow-up): a row of either still being entered is posted before the loan is.
+void TFrmVxPersKredit::BeforePost(CClientDataSet &dataSet)
+{
+    if (&dataSet == m_account && m_account->InTransaction() && !m_account->QueryMode())
+        for (CDbTable *detail :
+             {static_cast<CDbTable *>(m_conditions), static_cast<CDbTable *>(m_schedule)})
+            if (editing(detail))
+                detail->Post();
+    TFrmVxPersAssetBasis::BeforePost(dataSet);
+}
+
 void TFrmVxPersKredit::AfterPost(CClientDataSet &dataSet)
 {
     TFrmVxPersAssetBasis::AfterPost(dataSet);

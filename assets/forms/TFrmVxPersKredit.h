@@ -168,6 +168,7 @@ public:
     void GetContractIdFieldName(QString &name) override;
     int GetAssetTypeId() override;
 
+    void BeforePost(CClientDataSet &dataSet) override;
     void AfterPost(CClientDataSet &dataSet) override;
     void ChildFormClosed(TFrmBase *child, int reason) override;
     void GetPrintXml(QString &xml) override;

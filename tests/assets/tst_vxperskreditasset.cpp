@@ -163,7 +163,8 @@ void TestVxPersKreditAsset::openForPersonAndAccount()
     CDbTable *accountLoans = account.GetLoans();
     QCOMPARE(accountLoans->RecordCount(), 1);
     QCOMPARE(accountLoans->FieldByName(KreditBetrag).AsMoney(), Money::fromInt(1000));
-    QCOMPARE(account.FieldByName(KreditAktStand).AsMoney(), Money());
+    // Without a schedule row its balance is the loan's amount, as the overview counts it.
+    QCOMPARE(account.FieldByName(KreditAktStand).AsMoney(), Money::fromInt(1000));
     // New accounts of this class are loan accounts.
     account.Append();
     QCOMPARE(account.FieldByName(QStringLiteral("VxPersKtoTypId")).AsInteger(), 4);
