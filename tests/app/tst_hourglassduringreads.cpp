@@ -7,7 +7,6 @@
 #include "../queries/QueryRunTestDatabase.h"
 #include "CDbGrid.h"
 #include "CDbToolButton.h"
-#include "CSqlConnection.h"
 #include "TFrmVxMain.h"
 #include "VxApplicationTestMain.h"
 #include "VxDetailRowSteps.h"
@@ -21,7 +20,6 @@
 #include "VxTestAppDatabase.h"
 #include "persons/VxPerson.h"
 #include "persons/forms/TFrmVxPerson.h"
-#include "queries/QueriesSchema.h"
 #include "queries/forms/TFrmVxAbfrageErgebnis.h"
 #include "queries/forms/TFrmVxAbfragen.h"
 #include "table/CDbTable.h"
@@ -29,11 +27,7 @@
 #include <QApplication>
 #include <QCursor>
 #include <QGuiApplication>
-#include <QHeaderView>
 #include <QPushButton>
-#include <QSqlError>
-#include <QSqlQuery>
-#include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
 #include <QToolButton>
@@ -41,12 +35,12 @@
 
 #include <atomic>
 #include <chrono>
-#include <functional>
 #include <memory>
 #include <thread>
 
 namespace {
 
+// The user's command whose read is held.
 enum class Road { QueryRun, PersonButton, OverviewHeading, DiscardAfterConflict };
 
 // The cursor the program shows while the relay holds back the answer to a read: looked at once
@@ -94,43 +88,6 @@ private:
     std::thread m_watch;
 };
 
-void clickTab(QTabWidget *tabs, const QString &caption)
-{
-    QVERIFY(tabs);
-    QTabBar *bar = tabs->tabBar();
-    for (int i = 0; i < bar->count(); ++i)
-        if (bar->tabText(i) == caption) {
-            QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(i).center());
-            QTRY_COMPARE(tabs->currentIndex(), i);
-            return;
-        }
-    QFAIL(qPrintable(QStringLiteral("no tab %1").arg(caption)));
-}
-
-// The heading of the grid's column showing the field, clicked.
-void clickHeading(CDbGrid *grid, const QString &field)
-{
-    QHeaderView *header = grid->horizontalHeader();
-    for (int c = 0; c < grid->model()->columnCount(); ++c)
-        if (grid->ColumnFieldName(c) == field) {
-            const int x = header->sectionViewportPosition(c) + header->sectionSize(c) / 2;
-            QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
-                              QPoint(x, header->height() / 2));
-            return;
-        }
-    QFAIL(qPrintable(QStringLiteral("no column %1").arg(field)));
-}
-
-QStringList columnTexts(const CDbGrid *grid, const QString &field)
-{
-    QStringList texts;
-    for (int c = 0; c < grid->model()->columnCount(); ++c)
-        if (grid->ColumnFieldName(c) == field)
-            for (int row = 0; row < grid->model()->rowCount(); ++row)
-                texts << grid->model()->index(row, c).data().toString();
-    return texts;
-}
-
 } // namespace
 
 Q_DECLARE_METATYPE(Road)
@@ -146,6 +103,9 @@ private slots:
     void hourGlassWhileTheAnswerIsAwaited();
 
 private:
+    // "Person" from the menu, its three persons read (nothing held).
+    TFrmVxPerson *openPersons();
+
     std::unique_ptr<VxSessionCutter> m_cutter;
     std::unique_ptr<VxScopedEnv> m_env;
     std::unique_ptr<VxTestAppDatabase> m_app;
@@ -170,14 +130,8 @@ void TestHourGlassDuringReads::init()
          "(1, 'Schulz', 'Bernd'), (2, 'Weber', 'Anna'), (3, 'Albers', 'Jan')",
          "INSERT INTO VxPersAdr (VxPersAdrId, VxPersAdrPersId, VxPersAdrOrt, VxPersAdrStd) "
          "VALUES (1, 1, 'Köln', 1), (2, 2, 'Aachen', 1), (3, 3, 'Bonn', 1)"}));
-    QSqlQuery add(m_app->db());
-    add.prepare(QStringLiteral("INSERT INTO VxAbfrage VALUES (?, ?, ?, ?, ?, ?, ?, ?)"));
-    for (const QVariant &v :
-         QVariantList{50, 1, QStringLiteral("Namensliste"), QueriesSchema::PersonenViewId,
-                      QueryRunTest::QueryXml({{1, QStringLiteral("Name"), {{0, "Name"}}}}, {}), 1,
-                      0, QVariant()})
-        add.addBindValue(v);
-    QVERIFY2(add.exec(), qPrintable(add.lastError().text()));
+    const QString notWritten = QueryRunTest::AddNameList(m_app->db());
+    QVERIFY2(notWritten.isEmpty(), qPrintable(notWritten));
     m_main = VxMainWindow::createActive();
     QVERIFY(m_main);
 }
@@ -193,6 +147,14 @@ void TestHourGlassDuringReads::cleanup()
     m_env.reset();
     m_cutter.reset();
     QTRY_VERIFY(!QGuiApplication::overrideCursor());
+}
+
+TFrmVxPerson *TestHourGlassDuringReads::openPersons()
+{
+    auto *form = qobject_cast<TFrmVxPerson *>(VxMainWindow::openFromMenu(m_main, "mnuPerson"));
+    if (!form || !QTest::qWaitFor([form] { return form->PersonTable()->RecordCount() == 3; }))
+        return nullptr;
+    return form;
 }
 
 void TestHourGlassDuringReads::hourGlassWhileTheAnswerIsAwaited_data()
@@ -246,22 +208,20 @@ void TestHourGlassDuringReads::hourGlassWhileTheAnswerIsAwaited()
         break;
     }
     case Road::OverviewHeading: {
-        auto *form = qobject_cast<TFrmVxPerson *>(VxMainWindow::openFromMenu(m_main, "mnuPerson"));
+        TFrmVxPerson *form = openPersons();
         QVERIFY(form);
-        QTRY_COMPARE(form->PersonTable()->RecordCount(), 3);
-        clickTab(form->findChild<QTabWidget *>(QStringLiteral("pgcOverview")),
-                 TFrmBase::OverviewPageCaption);
+        VxClickTab(form->findChild<QTabWidget *>(QStringLiteral("pgcOverview")),
+                   TFrmBase::OverviewPageCaption);
         sight = hold(personsRead);
-        clickHeading(form->OverviewGrid(), QStringLiteral("VxPersAdrOrt"));
+        VxClickGridTitle(form->OverviewGrid(), QStringLiteral("VxPersAdrOrt"));
         QTRY_VERIFY_WITH_TIMEOUT(sight->looked(), 60000);
-        QCOMPARE(columnTexts(form->OverviewGrid(), QStringLiteral("VxPersAdrOrt")),
+        QCOMPARE(VxColumnTexts(form->OverviewGrid(), QStringLiteral("VxPersAdrOrt")),
                  (QStringList{"Aachen", "Bonn", "Köln"}));
         break;
     }
     case Road::DiscardAfterConflict: {
-        auto *form = qobject_cast<TFrmVxPerson *>(VxMainWindow::openFromMenu(m_main, "mnuPerson"));
+        TFrmVxPerson *form = openPersons();
         QVERIFY(form);
-        QTRY_COMPARE(form->PersonTable()->RecordCount(), 3);
         QCOMPARE(form->txtName->text(), QStringLiteral("Albers"));
         QTest::mouseClick(m_main->tbtnEdit, Qt::LeftButton);
         QCOMPARE(form->PersonTable()->State(), CDataSetState::Edit);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QCursor>
 #include <QGuiApplication>
 
 // The hour-glass for the length of a scope, also when an exception passes: for a wait the user
