@@ -5,6 +5,7 @@
 // again. The answer is held back by the session relay until the test has looked.
 
 #include "../queries/QueryRunTestDatabase.h"
+#include "CDbEdit.h"
 #include "CDbGrid.h"
 #include "CDbToolButton.h"
 #include "TFrmVxMain.h"
