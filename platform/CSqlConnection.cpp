@@ -529,14 +529,14 @@ namespace {
 const QString HeldRowLead =
     QStringLiteral("Der Datensatz wird gerade von einer anderen Sitzung gehalten.");
 
-// "6 Sekunden", "eine Minute", "2 Minuten".
-QString durationText(int seconds)
+// After a time: "nach 10 Sekunden", "nach einer Minute", "nach 2 Minuten".
+QString afterDurationText(int seconds)
 {
     if (seconds >= 60 && seconds % 60 == 0)
-        return seconds == 60 ? QStringLiteral("eine Minute")
-                             : QStringLiteral("%1 Minuten").arg(seconds / 60);
-    return seconds == 1 ? QStringLiteral("eine Sekunde")
-                        : QStringLiteral("%1 Sekunden").arg(seconds);
+        return seconds == 60 ? QStringLiteral("nach einer Minute")
+                             : QStringLiteral("nach %1 Minuten").arg(seconds / 60);
+    return seconds == 1 ? QStringLiteral("nach einer Sekunde")
+                        : QStringLiteral("nach %1 Sekunden").arg(seconds);
 }
 
 } // namespace
@@ -545,10 +545,11 @@ QString CSqlConnection::HeldRowMessage(int idleBoundSeconds)
 {
     return HeldRowLead +
            QStringLiteral(" Es wurde nichts gespeichert, Ihre Eingaben sind erhalten. Die "
-                          "Datenbank gibt ihn frei, sobald jene Sitzung ihre Arbeit abschließt, "
-                          "und spätestens %1, nachdem sie zuletzt etwas getan hat; speichern Sie "
-                          "danach erneut.")
-               .arg(durationText(idleBoundSeconds));
+                          "Datenbank gibt ihn frei, sobald jene Sitzung ihre Arbeit abschließt "
+                          "oder endet; eine Sitzung dieses Programms, die nichts mehr tut, beendet "
+                          "die Datenbank bei der Einstellung dieses Arbeitsplatzes %1. Speichern "
+                          "Sie danach erneut.")
+               .arg(afterDurationText(idleBoundSeconds));
 }
 
 bool CSqlConnection::TellsConflict(const QString &message)

@@ -366,9 +366,9 @@ public:
     // What the user is told of a unit the server ended for a conflict (SqlFailure::Conflict).
     static QString ConflictMessage();
     // What the user is told of a save whose row another session held until the wait ran out,
-    // where the server ends a session's idle transaction after `idleBoundSeconds`: the row is
-    // free at the latest then. The other session's bound is taken to be this one's (every
-    // program of the office reads the same connection parameters).
+    // where the server ends this program's idle transactions after `idleBoundSeconds`: the row
+    // is free once the holder ends its work or its session; a session of this program that does
+    // nothing is ended after this computer's bound (another client's may have none).
     static QString HeldRowMessage(int idleBoundSeconds);
     // Whether a message tells a conflict (ConflictMessage, HeldRowMessage,
     // ReadConflictMessage), also within a longer text.

@@ -10,13 +10,14 @@ set(VX_TEST_COSTS
     tst_assetcontractsaves 90
     tst_workspacewindows 85
     tst_formlayout 80
+    tst_sessionwaits 80
+    tst_upgradewaits 80
     tst_sessionfaultforms 75
     tst_personevaluationforms 75
     tst_insurancecontractform 70
     tst_realestateforms 70
     tst_depositcommandsafterreread 70
     tst_followupsaves 65
-    tst_sessionwaits 65
     tst_tfrmvxperskredit 60
     tst_pensiongapform 60
     tst_personwindowafteroutage 55
@@ -34,7 +35,6 @@ set(VX_TEST_COSTS
     tst_transactionbalances 40
     tst_transactionrowsentered 40
     tst_evaluationforms 40
-    tst_upgradewaits 35
     tst_depositforms 35
     tst_buildingsocietyafteroutage 35
     tst_fundholdingform 35

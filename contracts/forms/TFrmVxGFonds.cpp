@@ -6,6 +6,7 @@
 #include "CDbGrid.h"
 #include "CDbLookupComboBox.h"
 #include "CDocumentLauncher.h"
+#include "CHourGlass.h"
 #include "ErrorBoundary.h"
 #include "VxError.h"
 #include "app/EmbeddedDatabaseFiles.h"
@@ -116,15 +117,6 @@ QString documentFileName(const QString &stored)
         return QString();
     return name;
 }
-
-class OverrideCursor
-{
-public:
-    OverrideCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~OverrideCursor() { QGuiApplication::restoreOverrideCursor(); }
-    OverrideCursor(const OverrideCursor &) = delete;
-    OverrideCursor &operator=(const OverrideCursor &) = delete;
-};
 
 } // namespace
 
@@ -518,7 +510,7 @@ void TFrmVxGFonds::cmdPersGFAktClick()
 {
     if (!m_fund->Active() || m_fund->IsEmpty() || m_fund->GetId() <= 0)
         return;
-    OverrideCursor cursor;
+    const CHourGlass cursor;
     VxPersGFonds holdings;
     const QString literal = QStringLiteral("Val_VxPersGFondsGFId");
     holdings.Stmt()->SetLiteral(literal, m_fund->GetId());
@@ -630,7 +622,7 @@ void TFrmVxGFonds::cmdCopyClick()
 {
     if (!m_fund->Active() || m_fund->IsEmpty() || FundEditing())
         return;
-    OverrideCursor cursor;
+    const CHourGlass cursor;
     // In-memory copies of the fund (on its current row) and of its rows; freed on every way out.
     std::unique_ptr<CDbTable> fund = CDbTable::CloneTable(*m_fund, true, false);
     fund->SetRecNo(m_fund->RecNo());

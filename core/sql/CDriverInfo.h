@@ -320,6 +320,15 @@ public:
         Q_UNUSED(boundSeconds)
         return 0;
     }
+    // How long a start waits for another program's upgrade of the same database (the schema
+    // lock), in seconds: at least as long as a table or row another session holds may keep that
+    // upgrade waiting with this computer's settings, and as long again for the rest of it. Here
+    // a minute: the upgrade runs on the connection, whose lock waits end within seconds.
+    virtual int SchemaLockWaitSeconds(const CSqlConnection &connection) const
+    {
+        Q_UNUSED(connection)
+        return 60;
+    }
     // Where statements run on the connection's own thread and the server lets them be
     // interrupted for a moment (SQLite, in this process), `tick` is called every so often while
     // one runs, for as long as the guard returned lives: an upgrade's long statement on the

@@ -287,6 +287,15 @@ int CDriverInfoMySQL::UpgradeTableWaitSeconds(int boundSeconds) const
                       UpgradeLockWaitSeconds);
 }
 
+// One held table or row keeps the other program's upgrade waiting up to its table wait, after
+// which that upgrade goes on or gives the lock up; a second such wait, or the upgrade's own
+// statements after the first, are what the margin is for. The other program's settings are not
+// known here: the office's programs read the same connection file.
+int CDriverInfoMySQL::SchemaLockWaitSeconds(const CSqlConnection &connection) const
+{
+    return 2 * UpgradeTableWaitSeconds(UpgradeAnswerBoundSeconds(connection));
+}
+
 // Generated statements carry their values as literals: with backslash escapes switched off
 // a literal means exactly the text between its quotes, and strict mode refuses values that
 // would be cut or bent instead of storing them silently. The server's other modes stay.
@@ -556,7 +565,8 @@ CSqlText CDriverInfoMySQL::IndexExistsQuery(const QString &table, const QString 
 
 // DDL commits implicitly in MySQL, so a named lock, not a transaction, keeps two programs
 // from upgrading the same database at once. It is per database; each question waits a moment
-// at most, well below the answer bound (the installer asks again, for a minute in all).
+// at most, well below the answer bound (the installer asks again, SchemaLockWaitSeconds in
+// all).
 QString CDriverInfoMySQL::AcquireSchemaLockSql(int waitSeconds) const
 {
     return QStringLiteral("SELECT GET_LOCK(CONCAT('VexaroSchema.', DATABASE()), %1)")

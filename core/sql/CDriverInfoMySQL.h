@@ -72,6 +72,8 @@ public:
     QStringList UpgradeSessionStatements(int boundSeconds) const override;
     int UpgradeTableWaitSeconds(int boundSeconds) const override;
     static constexpr int UpgradeLockWaitSeconds = 120;
+    // Twice the upgrade's wait for a table or a row with this computer's UpgradeTimeout.
+    int SchemaLockWaitSeconds(const CSqlConnection &connection) const override;
     // ConnectTimeout of the parameters (seconds) without it.
     static constexpr int DefaultConnectTimeoutSeconds = 15;
     // IdleTransactionTimeout of the parameters (seconds), DefaultIdleTransactionSeconds

@@ -18,8 +18,6 @@
 
 namespace {
 
-// How long a start waits for another program's upgrade of the same database.
-constexpr qint64 SchemaLockWaitMs = 60000;
 // How long one question for the lock waits: the wait shown keeps moving between them.
 constexpr int SchemaLockStepSeconds = 1;
 
@@ -27,6 +25,19 @@ SchemaWaitNotice &waitNotice()
 {
     static SchemaWaitNotice notice;
     return notice;
+}
+
+// Still under way when the start gives up: a start soon after waits again, as long.
+QString lockGivenUpText(int waitedSeconds)
+{
+    const QString waited =
+        waitedSeconds % 60 == 0
+            ? CountWords(waitedSeconds / 60, QStringLiteral("Minute"), QStringLiteral("Minuten"))
+            : CountWords(waitedSeconds, QStringLiteral("Sekunde"), QStringLiteral("Sekunden"));
+    return QStringLiteral("Die Datenbanktabellen werden noch von einem anderen Programm "
+                          "eingerichtet; der Start hat %1 darauf gewartet. Der nächste "
+                          "Programmstart wartet wieder, bis es damit fertig ist.")
+        .arg(waited);
 }
 
 } // namespace
@@ -114,9 +125,9 @@ void CSchemaInstaller::SetWaitNotice(SchemaWaitNotice notice)
 
 QString CSchemaInstaller::LockWaitText()
 {
+    // The other program's upgrade may take minutes: its length is not known here.
     return QStringLiteral("Die Datenbanktabellen werden gerade von einem anderen Programm "
-                          "eingerichtet. Der Start wartet, bis es damit fertig ist (höchstens "
-                          "eine Minute).");
+                          "eingerichtet. Der Start wartet, bis es damit fertig ist.");
 }
 
 QString CSchemaInstaller::UpgradeText(const QString &module)
@@ -149,13 +160,12 @@ void CSchemaInstaller::acquireLock(const QString &module)
     qCInfo(lcSql) << "waiting for the schema lock to install" << module;
     const std::unique_ptr<CSchemaWait> shown = showWait(LockWaitText());
     const QString lockSql = m_driver.AcquireSchemaLockSql(SchemaLockStepSeconds);
+    const int waitSeconds = m_driver.SchemaLockWaitSeconds(m_connection);
     QElapsedTimer waited;
     waited.start();
     while (!locked(lockSql)) {
-        if (waited.elapsed() >= SchemaLockWaitMs)
-            throw VxError(QStringLiteral("Die Datenbanktabellen werden gerade von einem "
-                                         "anderen Programm eingerichtet. Bitte versuchen Sie es "
-                                         "gleich noch einmal."));
+        if (waited.elapsed() >= qint64(waitSeconds) * 1000)
+            throw VxError(lockGivenUpText(waitSeconds));
         if (shown)
             shown->Waiting();
     }

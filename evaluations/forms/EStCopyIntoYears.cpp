@@ -1,5 +1,6 @@
 #include "evaluations/forms/EStCopyIntoYears.h"
 
+#include "CHourGlass.h"
 #include "VxError.h"
 #include "evaluations/VxEStVeranlagung.h"
 #include "evaluations/forms/TFrmPersEStVeranlagungKopieren.h"
@@ -7,22 +8,11 @@
 #include "support/WaitLoop.h"
 
 #include <QElapsedTimer>
-#include <QGuiApplication>
 
 #include <algorithm>
 #include <limits>
 
 namespace {
-
-// The hour-glass for one copy, set back also when the copy raises.
-class CopyCursor
-{
-public:
-    CopyCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~CopyCursor() { QGuiApplication::restoreOverrideCursor(); }
-    CopyCursor(const CopyCursor &) = delete;
-    CopyCursor &operator=(const CopyCursor &) = delete;
-};
 
 class WindowProgress : public EStCopyProgress
 {
@@ -113,7 +103,7 @@ int CopyAssessmentIntoYears(VxEStVeranlagung &source, const EStCopyOptions &opti
             sinceEvents.start();
         }
         try {
-            const CopyCursor cursor;
+            const CHourGlass cursor;
             source.CopyAssessment(int(year), options.calcOptions, options.userValues);
         } catch (const VxSessionLostError &) {
             // Nothing before it copied: the message of the lost session says it all.

@@ -2,6 +2,7 @@
 
 #include "CDataSource.h"
 #include "CDbEdit.h"
+#include "CHourGlass.h"
 #include "ErrorBoundary.h"
 #include "VxCleanupGuard.h"
 #include "VxError.h"
@@ -729,7 +730,13 @@ void TFrmVxAbfragen::RunQuery()
         return;
     if (!PositionOn(item))
         throw VxError(NodeNotFoundText);
-    m_queries->PrepareResult();
+    // The result's reads open no data set of this form, whose opening would show the hour-glass:
+    // from home a query over all persons waits seconds for the server. Not over the conditions'
+    // dialog, where the user types.
+    {
+        const CHourGlass wait;
+        m_queries->PrepareResult();
+    }
     VxAbfrageRsltMgr &result = m_queries->Manager().ResultManager();
     if (result.HasRunTimeConditions()) {
         TFrmVxAbfrageSuche conditions(MainForm() ? MainForm() : this, &result);
@@ -738,6 +745,7 @@ void TFrmVxAbfragen::RunQuery()
         if (answer != TFrmModalDialog::Accepted)
             return;
     }
+    const CHourGlass wait;
     m_queries->RunResult(m_restrict, GetAppManager()->GetUserId());
     auto *form = qobject_cast<TFrmVxAbfrageErgebnis *>(
         OpenFormByClassName(TFrmVxAbfrageErgebnis::FormClass));

@@ -10,8 +10,9 @@
 //    without typing into it (VxLeaveRow): it goes without a word, and the record saves;
 //  - VxNewRowSortedToTheTop: Down on the last row starts a new one, typed with a date that
 //    sorts it first; Up posts it and goes to the row above it, as the user saw it.
-// The single steps (a click on a cell or an item of the grid's menu, typing into a cell,
-// choosing in a cell's list, a key) are there for walks of their own.
+// The single steps (a click on a cell, a column's title, a tab or an item of the grid's menu,
+// typing into a cell, choosing in a cell's list, a key, a column's texts) are there for walks of
+// their own.
 // `fill(n)` types the n-th row (from 0) into the grid's current row as the user does
 // (VxTypeIntoCell); the last text typed may stay in the open cell editor.
 
@@ -26,6 +27,8 @@
 #include <QContextMenuEvent>
 #include <QHeaderView>
 #include <QMenu>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTest>
 
 #include <algorithm>
@@ -60,6 +63,31 @@ inline QStringList VxSortedColumnTexts(const CDbGrid *grid, int column)
         texts << grid->model()->index(row, column).data().toString();
     texts.sort();
     return texts;
+}
+
+// The texts the grid shows in the column of the field, row by row as shown.
+inline QStringList VxColumnTexts(const CDbGrid *grid, const QString &fieldName)
+{
+    QStringList texts;
+    for (int column = 0; column < grid->model()->columnCount(); ++column)
+        if (grid->ColumnFieldName(column) == fieldName)
+            for (int row = 0; row < grid->model()->rowCount(); ++row)
+                texts << grid->model()->index(row, column).data().toString();
+    return texts;
+}
+
+// Clicks the tab with the caption, as the user does, until it is the current one.
+inline void VxClickTab(QTabWidget *tabs, const QString &caption)
+{
+    QVERIFY(tabs);
+    QTabBar *bar = tabs->tabBar();
+    for (int i = 0; i < bar->count(); ++i)
+        if (bar->tabText(i) == caption) {
+            QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(i).center());
+            QTRY_COMPARE(tabs->currentIndex(), i);
+            return;
+        }
+    QFAIL(qPrintable(QStringLiteral("no tab %1").arg(caption)));
 }
 
 // The key to the widget with the focus; the form's window must be the active one.

@@ -91,6 +91,9 @@ private slots:
 enum class Left {
     HalfOpen, // its COMMIT never arrived, the program's side of the network gone
     Idle,     // the program pauses inside its unit
+    // Not the program: another client (an administrator's) left idle inside its transaction
+    // after a SELECT ... FOR UPDATE, with no idle bound of its session.
+    OtherClient,
 };
 Q_DECLARE_METATYPE(Left)
 
@@ -427,6 +430,7 @@ void TestSessionWaits::idleTransactionEndedByTheServer_data()
         QSKIP("no MariaDB server");
     QTest::newRow("half-open after its COMMIT") << Left::HalfOpen;
     QTest::newRow("idle inside its unit") << Left::Idle;
+    QTest::newRow("another client idle in its transaction") << Left::OtherClient;
 }
 
 // The first adviser's unit holds its row on the server, and the program does nothing more: its
@@ -434,9 +438,12 @@ void TestSessionWaits::idleTransactionEndedByTheServer_data()
 // open, the program cannot reach the server for a new one), or it pauses inside the unit. The
 // server ends the idle transaction after the connection's bound (IdleTransactionTimeout), so
 // the other adviser's save of the same row is stored within it, the first program doing
-// nothing; meanwhile the other adviser is told that another session holds the row and when it
-// is free at the latest. The first program's next statement on its session meets the session
-// lost and is told so; nothing of its unit is stored.
+// nothing; meanwhile the other adviser is told that another session holds the row until it ends
+// its work or ends, and that the database ends an idle session of this program after this
+// computer's setting. The first program's next statement on its session meets the session lost
+// and is told so; nothing of its unit is stored. Another client idle in its transaction has no
+// such bound: the other adviser is refused past the program's bound with the same words, which
+// promise nothing of that client, and saves once the client ends its work.
 void TestSessionWaits::idleTransactionEndedByTheServer()
 {
     QFETCH(Left, left);
@@ -457,6 +464,7 @@ void TestSessionWaits::idleTransactionEndedByTheServer()
     QElapsedTimer clock;
     QStringList otherTold;
     qint64 storedAfter = -1;
+    std::atomic<qint64> lastRefusedAt = -1;
     const auto saveOther = [&] {
         while (clock.elapsed() < 4 * IdleBound * 1000) {
             const QString told = VxErrorText([&b] {
@@ -468,12 +476,20 @@ void TestSessionWaits::idleTransactionEndedByTheServer()
                 return;
             }
             otherTold << told;
+            lastRefusedAt = clock.elapsed();
         }
     };
     std::thread other;
     const auto joined = qScopeGuard([&other] {
         if (other.joinable())
             other.join();
+    });
+    QString clientName;
+    const auto clientGone = qScopeGuard([&clientName] {
+        if (!clientName.isEmpty()) {
+            QSqlDatabase::database(clientName, false).close();
+            QSqlDatabase::removeDatabase(clientName);
+        }
     });
 
     auto kunden = openKunden();
@@ -494,21 +510,44 @@ void TestSessionWaits::idleTransactionEndedByTheServer()
         QVERIFY2(firstTold.contains(QStringLiteral("nicht feststellen")), qPrintable(firstTold));
         // The network is back; the first program does nothing.
         cutter.refuseSessions(false);
-    } else {
+    } else if (left == Left::Idle) {
         unit = std::make_unique<CDbServerTransaction>(connection);
         connection.Run(QStringLiteral("UPDATE TstSwKunde SET KName = 'Berg' WHERE KId = 1"));
         clock.start();
+    } else {
+        const QSqlDatabase client = app.testDb().openSecondConnection(QStringLiteral("client"));
+        clientName = client.connectionName();
+        QSqlQuery hold(client);
+        QVERIFY(hold.exec(QStringLiteral("START TRANSACTION")));
+        QVERIFY(hold.exec(QStringLiteral("SELECT KName FROM TstSwKunde WHERE KId = 1 FOR UPDATE")));
+        clock.start();
     }
     other = std::thread(saveOther);
+    if (left == Left::OtherClient) {
+        // Held past this program's bound; then the client ends its work.
+        QTRY_VERIFY_WITH_TIMEOUT(lastRefusedAt > (IdleBound + 2) * 1000, 3 * IdleBound * 1000);
+        QVERIFY(
+            QSqlQuery(QSqlDatabase::database(clientName, false)).exec(QStringLiteral("COMMIT")));
+    }
     other.join();
 
     QVERIFY2(storedAfter >= 0, qPrintable(otherTold.join(u'\n')));
-    QVERIFY2(storedAfter < (IdleBound + 5) * 1000, qPrintable(QString::number(storedAfter)));
+    if (left == Left::OtherClient)
+        QVERIFY2(storedAfter > (IdleBound + 2) * 1000, qPrintable(QString::number(storedAfter)));
+    else
+        QVERIFY2(storedAfter < (IdleBound + 5) * 1000, qPrintable(QString::number(storedAfter)));
     QVERIFY2(!otherTold.isEmpty(), qPrintable(QString::number(storedAfter)));
     for (const QString &told : std::as_const(otherTold))
-        QCOMPARE(told, CSqlConnection::HeldRowMessage(IdleBound));
-    QVERIFY(otherTold.first().contains(QStringLiteral("spätestens 10 Sekunden")));
+        QCOMPARE(told, QStringLiteral("Der Datensatz wird gerade von einer anderen Sitzung "
+                                      "gehalten. Es wurde nichts gespeichert, Ihre Eingaben sind "
+                                      "erhalten. Die Datenbank gibt ihn frei, sobald jene Sitzung "
+                                      "ihre Arbeit abschließt oder endet; eine Sitzung dieses "
+                                      "Programms, die nichts mehr tut, beendet die Datenbank bei "
+                                      "der Einstellung dieses Arbeitsplatzes nach 10 Sekunden. "
+                                      "Speichern Sie danach erneut."));
     QCOMPARE(storedName(app), QStringLiteral("Claus"));
+    if (left == Left::OtherClient)
+        return;
 
     // The first program acts again. Saved again, its input kept, the unit finds the other
     // adviser's change on a new session; inside its unit, its next statement meets the session

@@ -1,6 +1,7 @@
 // The schema's upgrade on MariaDB when the network stops carrying anything at its statement:
 // the upgrade waits up to a bound of its own, longer than the connection's answer bound, and not
-// without end.
+// without end. A start that waits for another program's upgrade waits longer than a held table
+// or row may keep that upgrade waiting, and says so in words true whatever it meets.
 #include "CSqlConnection.h"
 #include "sql/CDriverInfo.h"
 #include "sql/CSchemaInstaller.h"
@@ -9,11 +10,20 @@
 #include "VxErrorText.h"
 #include "VxScopedEnv.h"
 #include "VxSessionCutter.h"
+#include "VxSqlTestHelpers.h"
 #include "VxTestAppDatabase.h"
+#include "VxTestConnection.h"
 #include "VxTestDatabases.h"
 
 #include <QElapsedTimer>
+#include <QScopeGuard>
+#include <QSqlQuery>
 #include <QTest>
+#include <QThread>
+
+#include <atomic>
+#include <memory>
+#include <thread>
 
 using namespace SessionWaits;
 
@@ -23,7 +33,76 @@ class TestUpgradeWaits : public QObject
 private slots:
     void upgradeStatementsHaveTheirOwnBound_data();
     void upgradeStatementsHaveTheirOwnBound();
+    void startWaitsTwiceTheUpgradesRowWait_data();
+    void startWaitsTwiceTheUpgradesRowWait();
+    void startWaitsWhileTheOtherUpgradeWaitsForRows();
+    void startGivesUpWhileTheOtherProgramStillSetsUp();
 };
+
+namespace {
+
+// The settings of every program of the office here: an upgrade waits 10 seconds for a table or
+// a row (half of UpgradeTimeout), and a start waits twice that for another program's upgrade.
+constexpr int UpgradeBound = 20;
+constexpr int RowWait = 10;
+
+void reopenWithUpgradeBound(CSqlConnection &connection)
+{
+    connection.Close();
+    connection.SetParamValue(QStringLiteral("ReadTimeout"), QStringLiteral("15"));
+    connection.SetParamValue(QStringLiteral("UpgradeTimeout"), QString::number(UpgradeBound));
+    connection.Open();
+}
+
+// Version 2 marks every customer's name, one row after the other (no index: building one would
+// wait for the open transactions that read the table).
+CDbSchema markingSchema()
+{
+    CDbSchema schema(QStringLiteral("SessionWaitTests"), 2);
+    schema.AddTable(Kunde)
+        .Column({QStringLiteral("KId"), CDbType::Integer(), true})
+        .Column({QStringLiteral("KName"), CDbType::Text(40), true})
+        .PrimaryKey({QStringLiteral("KId")});
+    schema.AddUpgradeStep(2, [](CSqlConnection &connection, const CDriverInfo &) {
+        connection.Run(QStringLiteral("UPDATE TstSwKunde SET KName = CONCAT(KName, '+')"));
+    });
+    return schema;
+}
+
+// What the waiting start showed: the reason, and how long after it began it was still waiting.
+struct WaitSeen
+{
+    QStringList reasons;
+    QElapsedTimer since;
+    qint64 lastWaitingMs = -1;
+};
+
+class RecordedWait : public CSchemaWait
+{
+public:
+    explicit RecordedWait(WaitSeen &seen) : m_seen(seen) {}
+    void Waiting() override { m_seen.lastWaitingMs = m_seen.since.elapsed(); }
+
+private:
+    WaitSeen &m_seen;
+};
+
+// The notice of the program during the test: every reason noted, the wait's moments too.
+auto recordWaits(WaitSeen &seen)
+{
+    CSchemaInstaller::SetWaitNotice([&seen](const QString &reason) {
+        seen.reasons << reason;
+        seen.since.start();
+        return std::make_unique<RecordedWait>(seen);
+    });
+    return qScopeGuard([] { CSchemaInstaller::SetWaitNotice({}); });
+}
+
+const QString WaitingText =
+    QStringLiteral("Die Datenbanktabellen werden gerade von einem anderen Programm eingerichtet. "
+                   "Der Start wartet, bis es damit fertig ist.");
+
+} // namespace
 
 void TestUpgradeWaits::upgradeStatementsHaveTheirOwnBound_data()
 {
@@ -96,6 +175,161 @@ void TestUpgradeWaits::upgradeStatementsHaveTheirOwnBound()
                        "DATABASE() AND INDEX_NAME = 'TstSwKunde_Name'")
                  .toInt(),
              1);
+}
+
+void TestUpgradeWaits::startWaitsTwiceTheUpgradesRowWait_data()
+{
+    QTest::addColumn<QString>("upgradeTimeout"); // seconds; empty: not set
+    QTest::addColumn<int>("seconds");            // how long a start waits for another's upgrade
+    QTest::newRow("not set: an hour") << QString() << 240;
+    QTest::newRow("20 s: the least row wait") << QStringLiteral("20") << 20;
+    QTest::newRow("100 s") << QStringLiteral("100") << 100;
+    QTest::newRow("10 minutes: rows waited for 2 minutes at most") << QStringLiteral("600") << 240;
+}
+
+// On MariaDB a start waits for another program's upgrade twice as long as that upgrade waits for
+// a table or row another session holds, with this computer's settings.
+void TestUpgradeWaits::startWaitsTwiceTheUpgradesRowWait()
+{
+    QFETCH(QString, upgradeTimeout);
+    QFETCH(int, seconds);
+    if (DriverInfoClassDefs().isEmpty())
+        RegisterDriverInfoClasses();
+    CSqlConnection connection;
+    const auto driver = CreateDriverInfo(&connection, QStringLiteral("MySQL"));
+    QVERIFY(driver);
+    connection.SetParamValue(QStringLiteral("ReadTimeout"), QStringLiteral("15"));
+    if (!upgradeTimeout.isEmpty())
+        connection.SetParamValue(QStringLiteral("UpgradeTimeout"), upgradeTimeout);
+    QCOMPARE(driver->SchemaLockWaitSeconds(connection), seconds);
+}
+
+// Program A upgrades the module; its step waits for two rows that two advisers' open saves
+// hold, one after the other, each let go before the upgrade's wait for it ran out. Program B
+// starts meanwhile: it waits for A, still after A's first wait has run longer than a row is
+// ever waited for, and goes on once A's upgrade is done, the upgrade run once. Its window says
+// that it waits until the other program is done, naming no bound.
+void TestUpgradeWaits::startWaitsWhileTheOtherUpgradeWaitsForRows()
+{
+    if (!VxTestDatabases::mariaDbAvailable())
+        QSKIP("no MariaDB server");
+    VxTestAppDatabase app(VxTestDatabases::MariaDB, {testSchema(1)});
+    QVERIFY(app.exec({"INSERT INTO TstSwKunde (KId, KName) VALUES (1, 'Anders'), (2, 'Berg')"}));
+    const QString databaseName = app.testDb().databaseName();
+
+    // The advisers' saves: each holds its row until A's statement has run `letGoAfterMs`.
+    QElapsedTimer clock;
+    clock.start();
+    std::atomic<int> holding = 0;
+    std::atomic<qint64> secondLetGoMs = -1;
+    std::atomic<bool> stop = false;
+    const auto holdRow = [&](int id, qint64 letGoAfterMs) {
+        VxTestConnection adviser(VxTestDatabases::MariaDB, databaseName);
+        QSqlQuery q(adviser.db());
+        if (!q.exec(QStringLiteral("START TRANSACTION")) ||
+            !q.exec(
+                QStringLiteral("SELECT KName FROM TstSwKunde WHERE KId = %1 FOR UPDATE").arg(id)))
+            return;
+        ++holding;
+        const QString upgradeRunning =
+            QStringLiteral("SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE ID <> "
+                           "CONNECTION_ID() AND INFO LIKE 'UPDATE TstSwKunde%' AND TIME_MS >= %1")
+                .arg(letGoAfterMs);
+        while (!stop && !(q.exec(upgradeRunning) && q.next() && q.value(0).toInt() > 0))
+            QThread::msleep(50);
+        q.exec(QStringLiteral("ROLLBACK"));
+        if (id == 2)
+            secondLetGoMs = clock.elapsed();
+    };
+    // Each row waited for about 7 seconds: both within the upgrade's 10, together longer.
+    std::thread first(holdRow, 1, 7000);
+    std::thread second(holdRow, 2, 14000);
+
+    std::atomic<bool> aDone = false;
+    QString toldA;
+    std::thread programA([&] {
+        VxTestConnection a(VxTestDatabases::MariaDB, databaseName);
+        reopenWithUpgradeBound(a.connection());
+        toldA = VxErrorText(
+            [&] { CSchemaInstaller(a.connection(), a.driver()).Install(markingSchema()); });
+        aDone = true;
+    });
+    const auto joined = qScopeGuard([&] {
+        stop = true;
+        for (std::thread *t : {&first, &second, &programA})
+            if (t->joinable())
+                t->join();
+    });
+    QTRY_COMPARE_WITH_TIMEOUT(holding.load(), 2, 10000);
+    QSqlDatabase check = app.testDb().openSecondConnection(QStringLiteral("check"));
+    // A holds the lock and waits for the first row.
+    QTRY_VERIFY_WITH_TIMEOUT(
+        VxQueryValue(check, "SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE INFO "
+                            "LIKE 'UPDATE TstSwKunde%'")
+                .toInt() == 1,
+        20000);
+
+    WaitSeen seen;
+    const auto notices = recordWaits(seen);
+    CSqlConnection &b = app.connection();
+    reopenWithUpgradeBound(b);
+    const QString toldB = VxErrorText([&] {
+        CSchemaInstaller(b, GetAppManager()->RequireDriverInfo()).Install(markingSchema());
+    });
+    const qint64 bEndedMs = clock.elapsed();
+    QTRY_VERIFY_WITH_TIMEOUT(aDone, 10000);
+
+    QCOMPARE(toldA, QString());
+    QCOMPARE(toldB, QString());
+    QCOMPARE(seen.reasons, QStringList{WaitingText});
+    // Still waiting after A's wait for a row would have ended, and done after A's upgrade.
+    QVERIFY2(seen.lastWaitingMs > RowWait * 1000, qPrintable(QString::number(seen.lastWaitingMs)));
+    QVERIFY2(secondLetGoMs > 0 && bEndedMs > secondLetGoMs,
+             qPrintable(QStringLiteral("%1 %2").arg(bEndedMs).arg(secondLetGoMs.load())));
+    QCOMPARE(
+        VxQueryValue(check, "SELECT GROUP_CONCAT(KName ORDER BY KId) FROM TstSwKunde").toString(),
+        QStringLiteral("Anders+,Berg+"));
+    CSchemaInstaller installer(b, GetAppManager()->RequireDriverInfo());
+    QCOMPARE(installer.InstalledVersion(QStringLiteral("SessionWaitTests")), 2);
+}
+
+// Another program still holds the schema lock (its upgrade runs on). A start waits for it twice
+// as long as an upgrade waits for a held row, then gives up with words that say the other
+// program is still at it and that the next start waits again. Once the other program is done,
+// the next start upgrades.
+void TestUpgradeWaits::startGivesUpWhileTheOtherProgramStillSetsUp()
+{
+    if (!VxTestDatabases::mariaDbAvailable())
+        QSKIP("no MariaDB server");
+    VxTestAppDatabase app(VxTestDatabases::MariaDB, {testSchema(1)});
+    QSqlDatabase other = app.testDb().openSecondConnection(QStringLiteral("otherProgram"));
+    QCOMPARE(VxQueryValue(other, "SELECT GET_LOCK(CONCAT('VexaroSchema.', DATABASE()), 0)").toInt(),
+             1);
+
+    WaitSeen seen;
+    const auto notices = recordWaits(seen);
+    CSqlConnection &connection = app.connection();
+    reopenWithUpgradeBound(connection);
+    const CDriverInfo &driver = GetAppManager()->RequireDriverInfo();
+    QElapsedTimer clock;
+    clock.start();
+    const QString told =
+        VxErrorText([&] { CSchemaInstaller(connection, driver).Install(testSchema(2)); });
+    const qint64 waited = clock.elapsed();
+
+    QCOMPARE(told, QStringLiteral("Die Datenbanktabellen werden noch von einem anderen Programm "
+                                  "eingerichtet; der Start hat 20 Sekunden darauf gewartet. Der "
+                                  "nächste Programmstart wartet wieder, bis es damit fertig ist."));
+    QCOMPARE(seen.reasons, QStringList{WaitingText});
+    QVERIFY2(waited >= 2 * RowWait * 1000 && waited < (2 * RowWait + 15) * 1000,
+             qPrintable(QString::number(waited)));
+    CSchemaInstaller installer(connection, driver);
+    QCOMPARE(installer.InstalledVersion(QStringLiteral("SessionWaitTests")), 1);
+
+    QCOMPARE(
+        VxQueryValue(other, "SELECT RELEASE_LOCK(CONCAT('VexaroSchema.', DATABASE()))").toInt(), 1);
+    installer.Install(testSchema(2));
+    QCOMPARE(installer.InstalledVersion(QStringLiteral("SessionWaitTests")), 2);
 }
 
 QTEST_MAIN(TestUpgradeWaits)

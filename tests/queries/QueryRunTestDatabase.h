@@ -12,6 +12,9 @@
 #include "QueriesTestDatabase.h"
 #include "sql/CDbSchema.h"
 
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QStringList>
 
 #include <initializer_list>
@@ -112,6 +115,19 @@ inline QString QueryXml(const QList<Attr> &attributes, const QList<Cond> &condit
                    .arg(c.value)
                    .arg(c.select);
     return xml + QStringLiteral("</CONDITIONS></QUERY>");
+}
+
+// The query "Namensliste" (50) over the shipped data base "Personen": the persons' names. The
+// error's text when it was not written.
+inline QString AddNameList(const QSqlDatabase &db)
+{
+    QSqlQuery add(db);
+    add.prepare(QStringLiteral("INSERT INTO VxAbfrage VALUES (?, ?, ?, ?, ?, ?, ?, ?)"));
+    for (const QVariant &v :
+         QVariantList{50, 1, QStringLiteral("Namensliste"), QueriesSchema::PersonenViewId,
+                      QueryXml({{1, QStringLiteral("Name"), {{0, "Name"}}}}, {}), 1, 0, QVariant()})
+        add.addBindValue(v);
+    return add.exec() ? QString() : add.lastError().text();
 }
 
 } // namespace QueryRunTest

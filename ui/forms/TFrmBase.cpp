@@ -4,6 +4,7 @@
 #include "CDbToolButton.h"
 #include "CEdit.h"
 #include "CFormRegistry.h"
+#include "CHourGlass.h"
 #include "ErrorBoundary.h"
 #include "TFrmAnimateHalvenwerk.h"
 #include "UiLogging.h"
@@ -50,15 +51,6 @@ QPointer<QWidget> &mainFormSlot()
 }
 bool layoutSuspended = false;
 int pixelsPerInchOverride = 0;
-
-// The hour-glass while printing or exporting, reset also when that fails.
-struct CHourGlass
-{
-    CHourGlass() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~CHourGlass() { QGuiApplication::restoreOverrideCursor(); }
-    CHourGlass(const CHourGlass &) = delete;
-    CHourGlass &operator=(const CHourGlass &) = delete;
-};
 
 QString messageTitle()
 {

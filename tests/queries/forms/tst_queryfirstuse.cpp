@@ -49,20 +49,6 @@
 
 namespace {
 
-// The query "Namensliste" over the data base "Personen": the persons' names. The error's text
-// when it was not written.
-QString addNameList(const VxTestAppDatabase &app)
-{
-    QSqlQuery add(app.db());
-    add.prepare(QStringLiteral("INSERT INTO VxAbfrage VALUES (?, ?, ?, ?, ?, ?, ?, ?)"));
-    for (const QVariant &v :
-         QVariantList{50, 1, QStringLiteral("Namensliste"), QueriesSchema::PersonenViewId,
-                      QueryRunTest::QueryXml({{1, QStringLiteral("Name"), {{0, "Name"}}}}, {}), 1,
-                      0, QVariant()})
-        add.addBindValue(v);
-    return add.exec() ? QString() : add.lastError().text();
-}
-
 // "Abfragen" from the main window's menu, "Namensliste" chosen and "Ausführen": the result
 // form, none when it did not open.
 TFrmVxAbfrageErgebnis *runNameList(TFrmVxMain *main)
@@ -220,7 +206,7 @@ void TestQueryFirstUse::lateViewerAnswerTakesNoKeys()
     RegisterVxModules();
     QVERIFY(m_app->exec({"INSERT INTO VxPerson (VxPersonId, VxPersonName) VALUES (1, 'Öztürk'), "
                          "(2, 'Schäfer')"}));
-    const QString notWritten = addNameList(*m_app);
+    const QString notWritten = QueryRunTest::AddNameList(m_app->db());
     QVERIFY2(notWritten.isEmpty(), qPrintable(notWritten));
 
     m_main = VxMainWindow::createActive();
@@ -339,7 +325,7 @@ void TestQueryFirstUse::contactHistoryStandsWhenTheNotesWindowFailsToReadAgain()
          "(1, 'Öztürk', 'Ayşe'), (2, 'Schäfer', 'Jan')",
          "INSERT INTO VxPersNotiz (VxPersNotizId, VxPersNotizPersId, VxPersNotizBetreff, "
          "VxPersNotizDatum) VALUES (900, 1, 'Erstgespräch', '2026-01-05 00:00:00')"}));
-    const QString notWritten = addNameList(*m_app);
+    const QString notWritten = QueryRunTest::AddNameList(m_app->db());
     QVERIFY2(notWritten.isEmpty(), qPrintable(notWritten));
     // Read as another adviser reads it: the program's own session is the one lost.
     QSqlDatabase other = m_app->testDb().openSecondConnection(QStringLiteral("other"));
