@@ -709,7 +709,13 @@ void VxPerson::writeBirthdayFollowUp()
     if (InTransaction())
         AddToTransaction(followUps);
     const QDate last = GetLastBirthday();
-    if (followUps->IsEmpty())
+    // A follow-up written now for the first time (a new person, a new adviser), or moved to
+    // another birth date by this save, starts with the birthdays passed done; any other save
+    // leaves its done dates alone: one still open is the adviser's to handle.
+    const bool isNew = followUps->IsEmpty();
+    const Variant birthBefore = GetOldFieldValue(PersonGebTag);
+    const bool birthMoved = Var::isNullOrEmpty(birthBefore) || birthBefore.toDate() != birth;
+    if (isNew)
         followUps->Append();
     else
         followUps->Edit();
@@ -725,7 +731,7 @@ void VxPerson::writeBirthdayFollowUp()
     followUps->Post();
 
     // A birthday that has passed is done; one that is today stays open.
-    if (!(Clock::Today() > last))
+    if (!(Clock::Today() > last) || !(isNew || birthMoved))
         return;
     CDbTable *done = followUps->GetDoneDates();
     if (followUps->InTransaction())
