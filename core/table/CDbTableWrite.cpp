@@ -1121,10 +1121,15 @@ void CDbTable::Cancel()
     const bool outcomeGone = m_outcomeUnknown && !m_inTransaction &&
                              WhyOutcomeUnknown() == CDbRunMark::Unsettled::MarkGone;
     // A record whose save was found stored after all: the stored row is shown again. So are
-    // the stored rows where a write whose mark is gone was forgotten while it was typed.
+    // the stored rows where a write whose mark is gone was forgotten while it was typed, and
+    // where the outcome is still unknown: the values of before the edit, shown again, may no
+    // longer be stored; the discard reads the row as a unit's discard does, and where that
+    // fails, the next command reads it first.
     const bool forgotten = std::exchange(m_readAfterRecord, false);
+    const bool stillUnknown = m_outcomeUnknown && !outcomeGone;
     const bool reload =
-        (std::exchange(m_reloadAfterCancel, false) || outcomeGone || forgotten) && !m_inTransaction;
+        (std::exchange(m_reloadAfterCancel, false) || outcomeGone || forgotten || stillUnknown) &&
+        !m_inTransaction;
     m_notReadAfterDiscard.clear();
     try {
         CClientDataSet::Cancel();

@@ -4,6 +4,7 @@
 #include "CDbToolButton.h"
 #include "CEdit.h"
 #include "CFormRegistry.h"
+#include "CSideBar.h"
 #include "ErrorBoundary.h"
 #include "TFrmAnimateHalvenwerk.h"
 #include "UiLogging.h"
@@ -993,7 +994,7 @@ void TFrmBase::Export(const QString &fileName)
     CPrintRunner::Export(fileName, xslName, xml);
 }
 
-void TFrmBase::ReadAgainBeforeUse()
+bool TFrmBase::ReadAgainBeforeUse()
 {
     QList<QPointer<CDbTable>> tables;
     if (CDataSource *current = CurrentSource())
@@ -1004,9 +1005,38 @@ void TFrmBase::ReadAgainBeforeUse()
         if (auto *table = qobject_cast<CDbTable *>(source->DataSet()))
             if (!tables.contains(table))
                 tables << table;
+    bool read = false;
     for (const QPointer<CDbTable> &table : std::as_const(tables))
-        if (table)
-            table->ReadAgainBeforeUse();
+        if (table && table->ReadAgainBeforeUse())
+            read = true;
+    return read;
+}
+
+void TFrmBase::ReadShownRecord()
+{
+    CDataSource *current = CurrentSource();
+    auto *table = current ? qobject_cast<CDbTable *>(current->DataSet()) : nullptr;
+    // Read with its unit just now, where it was due: that read took what is stored.
+    const bool due = table && table->ReadAgainDue();
+    ReadAgainBeforeUse();
+    if (table && !due)
+        table->ReadShownRecord();
+}
+
+void TFrmBase::ConnectSideBar(CSideBar *bar, const std::function<void(const CSideBarItem &)> &run,
+                              const QList<int> &handsOut)
+{
+    connect(bar, &CSideBar::itemClicked, this, [this, run, handsOut](const CSideBarItem &item) {
+        RunGuarded(this, [this, &run, &handsOut, &item] {
+            bool isAction = false;
+            const int action = item.data.toInt(&isAction);
+            if (isAction && handsOut.contains(action))
+                ReadShownRecord();
+            else
+                ReadAgainBeforeUse();
+            run(item);
+        });
+    });
 }
 
 void TFrmBase::GetPrintXml(QString &xml)
@@ -1404,7 +1434,11 @@ void PrintForm(TFrmBase *form)
 {
     if (!form)
         return;
-    form->ReadAgainBeforeUse();
+    // A form printing through the one it shows reads that one's record (its own PrintForm).
+    if (form->HostedFormShown())
+        form->ReadAgainBeforeUse();
+    else
+        form->ReadShownRecord();
     form->Print();
 }
 
@@ -1416,8 +1450,12 @@ void ExportForm(TFrmBase *form, const QString &fileName)
 {
     if (!form)
         return;
-    // Before the file is asked for: a refused export asks nothing.
-    form->ReadAgainBeforeUse();
+    // Before the file is asked for: a refused export asks nothing. A form exporting through the
+    // one it shows reads that one's record (its own ExportForm).
+    if (form->HostedFormShown())
+        form->ReadAgainBeforeUse();
+    else
+        form->ReadShownRecord();
     static int depth = 0;
     ++depth;
     const auto leave = MakeCleanupGuard([] { --depth; });
