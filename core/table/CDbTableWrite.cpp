@@ -10,6 +10,7 @@
 #include <QRandomGenerator>
 #include <QThread>
 
+#include <exception>
 #include <numeric>
 
 using namespace DbTableDetail;
@@ -1148,7 +1149,14 @@ void CDbTable::Cancel()
     if (reload)
         readUnitAgainAfterDiscard({this});
     // The rows shown are those of before the discard's reading failed: said so, and read again
-    // before the next command.
-    if (!m_notReadAfterDiscard.isEmpty())
+    // before the next command. A record of unknown outcome that the program gives up while it
+    // handles a failure (a write of its own refused on the way) says nothing: the failure being
+    // handled is the one told, and the read stays due all the same.
+    if (!m_notReadAfterDiscard.isEmpty()) {
+        if (stillUnknown && std::current_exception()) {
+            m_notReadAfterDiscard.clear();
+            return;
+        }
         throw VxError(std::exchange(m_notReadAfterDiscard, QString()));
+    }
 }

@@ -670,18 +670,28 @@ void TFrmBase::HookDataSource(CDataSource *source, bool removeOnChange)
         PostError(d, e, a);
     };
     if (auto *table = qobject_cast<CDbTable *>(ds)) {
-        table->OnInitQuery = [this](CDbTable &t) { InitQuery(t); };
-        table->OnPostQuery = [this](CDbTable &t) { PostQuery(t); };
-        table->OnCancelQuery = [this](CDbTable &t) { CancelQuery(t); };
-        table->OnAfterInitQuery = [this](CDbTable &t) { AfterInitQuery(t); };
-        table->OnAfterPostQuery = [this](CDbTable &t) { AfterPostQuery(t); };
-        table->OnAfterCancelQuery = [this](CDbTable &t) { AfterCancelQuery(t); };
-        table->OnTransactionStarted = [this](CDbTable &t) { TransactionStarted(t); };
-        table->OnTransactionCommited = [this](CDbTable &t) { TransactionCommited(t); };
-        table->OnTransactionCanceled = [this](CDbTable &t) { TransactionCanceled(t); };
-        table->OnBeforeArchivChange = [this](CDbTable &t) { BeforeArchivChange(t); };
-        table->OnAfterArchivChange = [this](CDbTable &t) { AfterArchivChange(t); };
-        table->OnControlsEnabled = [this](CDbTable &t) { ControlsEnabled(t); };
+        // A form that hooked the table after this one keeps these handlers and gives them back
+        // when it leaves: where the forms leave in another order than they came, a handler may
+        // outlive this form, and then does nothing.
+        const QPointer<TFrmBase> form(this);
+        const auto toForm = [form](void (TFrmBase::*operation)(CDbTable &)) {
+            return [form, operation](CDbTable &t) {
+                if (form)
+                    (form->*operation)(t);
+            };
+        };
+        table->OnInitQuery = toForm(&TFrmBase::InitQuery);
+        table->OnPostQuery = toForm(&TFrmBase::PostQuery);
+        table->OnCancelQuery = toForm(&TFrmBase::CancelQuery);
+        table->OnAfterInitQuery = toForm(&TFrmBase::AfterInitQuery);
+        table->OnAfterPostQuery = toForm(&TFrmBase::AfterPostQuery);
+        table->OnAfterCancelQuery = toForm(&TFrmBase::AfterCancelQuery);
+        table->OnTransactionStarted = toForm(&TFrmBase::TransactionStarted);
+        table->OnTransactionCommited = toForm(&TFrmBase::TransactionCommited);
+        table->OnTransactionCanceled = toForm(&TFrmBase::TransactionCanceled);
+        table->OnBeforeArchivChange = toForm(&TFrmBase::BeforeArchivChange);
+        table->OnAfterArchivChange = toForm(&TFrmBase::AfterArchivChange);
+        table->OnControlsEnabled = toForm(&TFrmBase::ControlsEnabled);
     }
     SendDbFormLink(ds, 2, this);
     // A table bound after the rights were applied is limited at once.
