@@ -221,8 +221,7 @@ void TestDiscardAfterUnknownSave::notesSideBarReadsTheNoteFirst_data()
         << QStringLiteral("UPDATE VxPersNotiz SET VxPersNotizBetreff = 'Besuch (B)', "
                           "VxPersNotizText = 'Besuch vereinbart', VxPersNotizPersId = 3")
         << QStringLiteral("Besuch (B)") << QStringLiteral("Besuch vereinbart") << 3;
-    QTest::newRow("Person") << QStringLiteral("Person") << QString() << QString() << QString()
-                            << 2;
+    QTest::newRow("Person") << QStringLiteral("Person") << QString() << QString() << QString() << 2;
 }
 
 // "Notizen / Kontakte" lists Anders's note "Anruf"; "Ändern", "Betreff" Besprechung and a text (or
@@ -290,9 +289,9 @@ void TestDiscardAfterUnknownSave::notesSideBarReadsTheNoteFirst()
     QTRY_COMPARE(followUps->FollowUpTable()->State(), CDataSetState::Insert);
     QCOMPARE(followUps->edtBetreff->text(), subject);
     QCOMPARE(followUps->memText->toPlainText(), text);
-    QCOMPARE(followUps->FollowUpTable()->FieldByName(QStringLiteral("VxBenutzerWVLPersId"))
-                 .AsInteger(),
-             person);
+    QCOMPARE(
+        followUps->FollowUpTable()->FieldByName(QStringLiteral("VxBenutzerWVLPersId")).AsInteger(),
+        person);
     QCOMPARE(form->edtBetreff->text(), subject);
 }
 
@@ -393,14 +392,14 @@ void TestDiscardAfterUnknownSave::personOfADocumentOrAssetAfterALostCommit()
 {
     QFETCH(QString, window);
     const bool documents = window == QStringLiteral("Dokumente");
-    TFrmBase *form = documents
-                         ? open("mnuDokumente",
-                                {"INSERT INTO VxPersBeteiligungDok (VxPersBetDokId, "
-                                 "VxPersBetDokPersId, VxPersBetDokBez) VALUES (1, 2, 'Vertrag')"})
-                         : open("mnuPersSonstAnlage",
-                                {"INSERT INTO VxPersSonstAnlage (VxPersSonstAnlId, "
-                                 "VxPersSonstAnlPersId, VxPersSonstAnlBez) VALUES (1, 2, "
-                                 "'Vertrag')"});
+    TFrmBase *form =
+        documents
+            ? open("mnuDokumente",
+                   {"INSERT INTO VxPersBeteiligungDok (VxPersBetDokId, "
+                    "VxPersBetDokPersId, VxPersBetDokBez) VALUES (1, 2, 'Vertrag')"})
+            : open("mnuPersSonstAnlage", {"INSERT INTO VxPersSonstAnlage (VxPersSonstAnlId, "
+                                          "VxPersSonstAnlPersId, VxPersSonstAnlBez) VALUES (1, 2, "
+                                          "'Vertrag')"});
     QVERIFY(form);
     auto *documentForm = qobject_cast<TFrmVxPersBeteiligungDok *>(form);
     auto *assetForm = qobject_cast<TFrmVxPersSonstAnlage *>(form);
@@ -410,8 +409,8 @@ void TestDiscardAfterUnknownSave::personOfADocumentOrAssetAfterALostCommit()
     QComboBox *person = documents ? static_cast<QComboBox *>(documentForm->cboPerson)
                                   : static_cast<QComboBox *>(assetForm->cboPerson);
     CSideBar *sideBar = documents ? documentForm->sbrAktionen : assetForm->sbrLinks;
-    const QString tableName = documents ? QStringLiteral("VxPersBeteiligungDok")
-                                        : QStringLiteral("VxPersSonstAnlage");
+    const QString tableName =
+        documents ? QStringLiteral("VxPersBeteiligungDok") : QStringLiteral("VxPersSonstAnlage");
     const QString personColumn =
         documents ? QStringLiteral("VxPersBetDokPersId") : QStringLiteral("VxPersSonstAnlPersId");
     QTRY_COMPARE(table->RecordCount(), 1);

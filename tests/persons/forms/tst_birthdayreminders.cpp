@@ -169,7 +169,8 @@ void TestBirthdayReminders::doneOnlyWhereNewOrMoved()
                                   "w.VxBenutzerWVLId = e.VxBenutzerWVLErlWVLId")));
     QStringList doneDates;
     while (q.next())
-        doneDates << QStringLiteral("%1 of %2").arg(german(q.value(0).toDate()), q.value(1).toString());
+        doneDates
+            << QStringLiteral("%1 of %2").arg(german(q.value(0).toDate()), q.value(1).toString());
     QCOMPARE(doneDates, done ? QStringList{QStringLiteral("%1 of %2").arg(german(last)).arg(id)}
                              : QStringList());
 }
