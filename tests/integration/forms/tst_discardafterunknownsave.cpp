@@ -53,21 +53,6 @@ void backToWindow(QWidget *main)
     QVERIFY(QTest::qWaitForWindowActive(main));
 }
 
-// Opens the drop-down of the list and takes its entry with Return.
-void chooseInList(QComboBox *combo, const QString &entry)
-{
-    combo->setFocus();
-    combo->showPopup();
-    QAbstractItemView *list = combo->view();
-    QTRY_VERIFY(list->isVisible());
-    const int row = combo->findText(entry);
-    QVERIFY2(row >= 0, qPrintable(entry));
-    list->setCurrentIndex(combo->model()->index(row, combo->modelColumn()));
-    QTest::keyClick(list, Qt::Key_Return);
-    QTRY_VERIFY(!list->isVisible());
-    QTRY_COMPARE(combo->currentText(), entry);
-}
-
 // The person whose window the form opened last among its child forms; 0 where none is open.
 int personShownBy(TFrmBase *form)
 {
@@ -245,7 +230,7 @@ void TestDiscardAfterUnknownSave::notesSideBarReadsTheNoteFirst()
     QTest::mouseClick(m_main->tbtnEdit, Qt::LeftButton);
     QTRY_COMPARE(form->NotesTable()->State(), CDataSetState::Edit);
     if (person == 2) {
-        chooseInList(form->cboPerson, QStringLiteral("Conrad, Carl"));
+        VxChooseInList(form->cboPerson, QStringLiteral("Conrad, Carl"));
     } else {
         VxRetype(form->edtBetreff, QStringLiteral("Besprechung"));
         VxRetype(form->memText, QStringLiteral("Bitte Termin geben"));
@@ -322,7 +307,7 @@ void TestDiscardAfterUnknownSave::followUpWindowReadsBeforeItGoesOn()
     QCOMPARE(form->edtBetreff->text(), QStringLiteral("Anruf"));
     QTest::mouseClick(m_main->tbtnEdit, Qt::LeftButton);
     QTRY_COMPARE(followUps->State(), CDataSetState::Edit);
-    chooseInList(form->cboPerson, QStringLiteral("Conrad, Carl"));
+    VxChooseInList(form->cboPerson, QStringLiteral("Conrad, Carl"));
     saveWithTheAnswerLost("UPDATE VxBenutzerWVL");
     if (QTest::currentTestFailed())
         return;
@@ -419,7 +404,7 @@ void TestDiscardAfterUnknownSave::personOfADocumentOrAssetAfterALostCommit()
     backToWindow(m_main);
     QTest::mouseClick(m_main->tbtnEdit, Qt::LeftButton);
     QTRY_COMPARE(table->State(), CDataSetState::Edit);
-    chooseInList(person, QStringLiteral("Ebert, Eva"));
+    VxChooseInList(person, QStringLiteral("Ebert, Eva"));
     saveWithTheAnswerLost(QByteArray("UPDATE ") + tableName.toLatin1());
     if (QTest::currentTestFailed())
         return;

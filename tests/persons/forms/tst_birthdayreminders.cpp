@@ -36,20 +36,6 @@ QString german(const QDate &date)
     return date.toString(QStringLiteral("dd.MM.yyyy"));
 }
 
-// Opens the drop-down of the list and takes its entry with Return.
-void chooseEntry(QComboBox *combo, const QString &entry)
-{
-    combo->setFocus();
-    combo->showPopup();
-    QAbstractItemView *list = combo->view();
-    QTRY_VERIFY(list->isVisible());
-    const int row = combo->findText(entry);
-    QVERIFY2(row >= 0, qPrintable(entry));
-    list->setCurrentIndex(combo->model()->index(row, combo->modelColumn()));
-    QTest::keyClick(list, Qt::Key_Return);
-    QTRY_VERIFY(!list->isVisible());
-}
-
 } // namespace BirthdayReminders
 
 using namespace BirthdayReminders;
@@ -133,7 +119,7 @@ void TestBirthdayReminders::doneOnlyWhereNewOrMoved()
         VxRetype(form->txtName, QStringLiteral("Neu"));
         VxRetype(form->txtVorname, QStringLiteral("Vera"));
         VxRetype(form->txtGeburtsdatum, german(bornNew));
-        chooseEntry(form->cboSachbearbeiter, PersonsFormsFixture::userName());
+        VxChooseInList(form->cboSachbearbeiter, PersonsFormsFixture::userName());
         name = QStringLiteral("Neu, Vera");
         birth = bornNew;
     } else {

@@ -11,6 +11,7 @@
 #include "PersonFormFixture.h"
 #include "TFrmVxMain.h"
 #include "VxApplicationTestMain.h"
+#include "VxFileText.h"
 #include "VxMainWindow.h"
 #include "VxMessageBoxSteps.h"
 #include "VxModalDriver.h"
@@ -23,8 +24,6 @@
 #include "table/CDbTable.h"
 
 #include <QDir>
-#include <QFile>
-#include <QProcess>
 #include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -35,19 +34,6 @@
 #include <optional>
 
 namespace HandedOut {
-
-// The text of a file that left the program: a PDF as pdftotext reads it, else as written.
-QString fileText(const QString &path)
-{
-    if (!path.endsWith(QStringLiteral(".pdf"))) {
-        QFile file(path);
-        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
-    }
-    QProcess process;
-    process.start(QStringLiteral("pdftotext"), {path, QStringLiteral("-")});
-    return process.waitForFinished(60000) ? QString::fromUtf8(process.readAllStandardOutput())
-                                          : QString();
-}
 
 bool canPrint()
 {
@@ -108,7 +94,7 @@ void TestHandedOutAsStored::init()
     m_sheets = std::make_unique<SourcePrintSheets>();
     m_exports = std::make_unique<QTemporaryDir>();
     CPrintRunner::SetOpener([this](const QUrl &url, const CPrintRunner::Shown &shown) {
-        m_handed << fileText(url.toLocalFile());
+        m_handed << VxFileText(url.toLocalFile());
         shown(true);
     });
     TFrmVxMain::SetLetterGenerator([this](TFrmBase *, const VxFrmNotifyExecWrd &request) {
