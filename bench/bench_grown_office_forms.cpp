@@ -456,8 +456,8 @@ NewPerson measureNewPerson(int persons)
 // changed field of the person saved in a person window just opened on a new session (the
 // window's first save, as an adviser opens a person, changes one field and saves once), the
 // worst of the sample persons. Printed beside it: a later save in the same window. Told apart,
-// not counted: each person's first save, which books the birthday passed this year as done (the
-// office is built without those rows).
+// not counted: each person's first save in the window that went over the list (the office is
+// built without done dates; a save leaves a birthday reminder still open as it is).
 void measureRoundTrips(int persons)
 {
     const QList<int> ids = samplePersons(persons);
