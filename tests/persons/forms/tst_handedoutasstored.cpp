@@ -12,6 +12,7 @@
 #include "TFrmVxMain.h"
 #include "VxApplicationTestMain.h"
 #include "VxFileText.h"
+#include "VxFormFixture.h"
 #include "VxMainWindow.h"
 #include "VxMessageBoxSteps.h"
 #include "VxModalDriver.h"
