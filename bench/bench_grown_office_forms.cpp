@@ -456,13 +456,13 @@ NewPerson measureNewPerson(int persons)
 // changed field of the person saved in a person window just opened on a new session (the
 // window's first save, as an adviser opens a person, changes one field and saves once), the
 // worst of the sample persons. Printed beside it: a later save in the same window. Told apart,
-// not counted: each person's first save, which books the birthday passed this year as done (the
-// office is built without those rows).
+// not counted: each person's first save in the window that went over the list (the office is
+// built without done dates; a save leaves a birthday reminder still open as it is).
 void measureRoundTrips(int persons)
 {
     const QList<int> ids = samplePersons(persons);
     Bench::Trips open;
-    Bench::Trips bookingSave;
+    Bench::Trips firstInListSave;
     Bench::Trips laterSave;
     Bench::Trips firstSave;
     {
@@ -479,9 +479,9 @@ void measureRoundTrips(int persons)
             }
             if (opened.roundTrips() > open.roundTrips())
                 open = opened;
-            const Bench::Trips booking = relay.measure([&] { saveChangedFirstName(list); });
-            if (booking.roundTrips() > bookingSave.roundTrips())
-                bookingSave = booking;
+            const Bench::Trips firstInList = relay.measure([&] { saveChangedFirstName(list); });
+            if (firstInList.roundTrips() > firstInListSave.roundTrips())
+                firstInListSave = firstInList;
             const Bench::Trips saved = relay.measure([&] { saveChangedFirstName(list); });
             if (saved.roundTrips() > laterSave.roundTrips())
                 laterSave = saved;
@@ -497,7 +497,7 @@ void measureRoundTrips(int persons)
         if (saved.roundTrips() > firstSave.roundTrips())
             firstSave = saved;
     }
-    out() << "  a person's first save: " << bookingSave.text(Latency) << Qt::endl
+    out() << "  a person's first save: " << firstInListSave.text(Latency) << Qt::endl
           << "  a later save in the window: " << laterSave.text(Latency) << Qt::endl;
     Bench::tripsGoal(QStringLiteral("person-open-round-trips"), open, Latency, OpenTrips);
     Bench::tripsGoal(QStringLiteral("person-save-round-trips"), firstSave, Latency, SaveTrips);

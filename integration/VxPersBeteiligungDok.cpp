@@ -140,7 +140,12 @@ void VxPersBeteiligungDok::AfterPostHook()
         m_content->Post();
     }
     if (m_ownTransaction && InTransaction()) {
-        m_ownTransaction = false;
+        // A commit refused (or without an answer) leaves the transaction open with the record
+        // back in its edit: still this table's own, ended by the next save or the discard.
+        const auto ended = MakeCleanupGuard([this] {
+            if (!InTransaction())
+                m_ownTransaction = false;
+        });
         CommitTransaction();
     }
 }

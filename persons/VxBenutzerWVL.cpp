@@ -340,6 +340,8 @@ void VxBenutzerWVL::DefineOccurrenceColumns(CDbTable &list)
     list.AddColumn(ListUserId, CFieldType::Integer);
     list.AddColumn(ListPrioId, CFieldType::Integer);
     list.CreateDataSetFromColumns();
+    // A date of a follow-up: found again among the rows built anew.
+    list.SetPrimaryKeys({ListWVLId, ListDatum});
 }
 
 CDbTable *VxBenutzerWVL::GetOpenList()
@@ -347,6 +349,7 @@ CDbTable *VxBenutzerWVL::GetOpenList()
     if (!m_openList) {
         m_openList = std::make_unique<CDbTable>();
         DefineOccurrenceColumns(*m_openList);
+        m_openList->SetRowsWorkedOutFrom(this);
     }
     return m_openList.get();
 }
@@ -356,6 +359,7 @@ CDbTable *VxBenutzerWVL::GetDoneList()
     if (!m_doneList) {
         m_doneList = std::make_unique<CDbTable>();
         DefineOccurrenceColumns(*m_doneList);
+        m_doneList->SetRowsWorkedOutFrom(this);
     }
     return m_doneList.get();
 }

@@ -691,6 +691,26 @@ void VxPerson::AfterPostHook()
         RefreshDetails();
 }
 
+// The birthday follow-up's row as the person stands now: a new one, or the one there changed.
+void VxPerson::writeBirthdayRow(CDbTable &followUps, bool isNew, int adviser, const QDate &birth,
+                                const QDate &last)
+{
+    if (isNew)
+        followUps.Append();
+    else
+        followUps.Edit();
+    SetFieldByName(followUps, WVLDatumVon, last);
+    SetFieldByName(followUps, WVLPersId, GetId());
+    SetFieldByName(followUps, WVLArtIdColumn, WVLArtGebTag);
+    SetFieldByName(followUps, WVLIntervallId, MasterDataSchema::IntervallJaehrlich);
+    SetFieldByName(followUps, WVLUserId, adviser);
+    SetFieldByName(followUps, WVLBetreff, QStringLiteral("Geburtstag"));
+    SetFieldByName(
+        followUps, WVLText,
+        QStringLiteral("Geburtstag (%1) von %2").arg(formatShortDate(birth), names().concated));
+    followUps.Post();
+}
+
 void VxPerson::writeBirthdayFollowUp()
 {
     const int adviser = GetAdviserId();
@@ -709,35 +729,36 @@ void VxPerson::writeBirthdayFollowUp()
     if (InTransaction())
         AddToTransaction(followUps);
     const QDate last = GetLastBirthday();
-    if (followUps->IsEmpty())
-        followUps->Append();
-    else
-        followUps->Edit();
-    SetFieldByName(*followUps, WVLDatumVon, last);
-    SetFieldByName(*followUps, WVLPersId, GetId());
-    SetFieldByName(*followUps, WVLArtIdColumn, WVLArtGebTag);
-    SetFieldByName(*followUps, WVLIntervallId, MasterDataSchema::IntervallJaehrlich);
-    SetFieldByName(*followUps, WVLUserId, adviser);
-    SetFieldByName(*followUps, WVLBetreff, QStringLiteral("Geburtstag"));
-    SetFieldByName(
-        *followUps, WVLText,
-        QStringLiteral("Geburtstag (%1) von %2").arg(formatShortDate(birth), names().concated));
-    followUps->Post();
+    // A follow-up written now for the first time (a new person, a new adviser), or moved to
+    // another birth date by this save, starts with the birthdays passed done; any other save
+    // leaves its done dates alone: one still open is the adviser's to handle.
+    const bool isNew = followUps->IsEmpty();
+    const Variant birthBefore = GetOldFieldValue(PersonGebTag);
+    const bool birthMoved = Var::isNullOrEmpty(birthBefore) || birthBefore.toDate() != birth;
+    // The follow-up's done dates are read only where they are marked (below): a save that leaves
+    // them reads none, also where the follow-up has none yet.
+    const bool following = followUps->RefreshDetailsEnabled();
+    followUps->SetRefreshDetailsEnabled(false);
+    {
+        const auto restore = MakeCleanupGuard(
+            [followUps, following] { followUps->SetRefreshDetailsEnabled(following); });
+        writeBirthdayRow(*followUps, isNew, adviser, birth, last);
+    }
 
     // A birthday that has passed is done; one that is today stays open.
-    if (!(Clock::Today() > last))
+    if (!(Clock::Today() > last) || !(isNew || birthMoved))
         return;
     CDbTable *done = followUps->GetDoneDates();
-    if (followUps->InTransaction())
-        followUps->AddToTransaction(done);
-    else {
+    {
         const bool enabled = followUps->RefreshDetailsEnabled();
         followUps->SetRefreshDetailsEnabled(true);
         followUps->RefreshDetail(done);
         followUps->SetRefreshDetailsEnabled(enabled);
-        if (!done->Active())
-            done->Reopen();
     }
+    if (followUps->InTransaction())
+        followUps->AddToTransaction(done);
+    else if (!done->Active())
+        done->Reopen();
     const int followUpId = FieldInt(*followUps, WVLId);
     for (int row = 0; row < done->RecordCount(); ++row) {
         const Variant wvl = done->RecordValue(row, done->FieldIndex(ErlWVLId));

@@ -182,6 +182,8 @@ private:
     void loadLookupTexts();
     void createBirthdayFollowUps();
     void writeBirthdayFollowUp();
+    void writeBirthdayRow(CDbTable &followUps, bool isNew, int adviser, const QDate &birth,
+                          const QDate &last);
     void checkDeletable();
     // The sums of the year over the groups of the kinds (1 income, 2 expenses), by kind.
     QHash<int, Money> recurringSums(const QList<int> &kinds, int year);

@@ -37,5 +37,7 @@ set(VX_TEST_COSTS
     tst_evaluationforms 40
     tst_depositforms 35
     tst_buildingsocietyafteroutage 35
+    tst_handedoutasstored 35
     tst_fundholdingform 35
+    tst_discardafterunknownsave 30
 )

@@ -105,9 +105,8 @@ TFrmVxPersAssetBasis::TFrmVxPersAssetBasis(QWidget *owner) : TFrmBase(owner)
     m_content->setObjectName(QStringLiteral("pnlContent"));
     layout->addWidget(sbrLinks);
     layout->addWidget(m_content, 1);
-    connect(sbrLinks, &CSideBar::itemClicked, this, [this](const CSideBarItem &item) {
-        RunGuarded(this, [this, item] { sbrLinksItemClick(item); });
-    });
+    ConnectSideBar(sbrLinks, [this](const CSideBarItem &item) { sbrLinksItemClick(item); },
+                   {ActLetter});
 }
 
 TFrmVxPersAssetBasis::~TFrmVxPersAssetBasis() = default;
@@ -154,12 +153,10 @@ void TFrmVxPersAssetBasis::sbrLinksItemClick(const CSideBarItem &item)
     RunLinkAction(item.data.isValid() ? item.data.toInt() : ActionOfIndex(item.index));
 }
 
-// Every entry of the side bar is a command of the user on the contract shown: rows due to be
-// read again are read first, on that contract (refused while the server is away, or when the
-// read no longer finds it).
+// The side bar's entries, each read first where due and the letter after the contract was read by
+// key (TFrmBase::ConnectSideBar).
 void TFrmVxPersAssetBasis::RunLinkAction(int action)
 {
-    ReadAgainBeforeUse();
     switch (action) {
     case ActPerson:
         openPerson();
@@ -244,8 +241,8 @@ void TFrmVxPersAssetBasis::RequestLetter()
     QWidget *owner = Owner();
     if (!owner)
         return;
-    // The letter takes the values the window holds (GetLetterFieldValue), read in
-    // RunLinkAction where due.
+    // The letter takes the values the window holds (GetLetterFieldValue), the contract's as read
+    // by key before the entry ran.
     VxFrmNotifyExecWrd request;
     QPointer<TFrmVxPersAssetBasis> self(this);
     request.valueCallback = [self](const QString &name, Variant &value) {

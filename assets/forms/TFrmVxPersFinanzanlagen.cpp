@@ -292,9 +292,7 @@ TFrmVxPersFinanzanlagen::TFrmVxPersFinanzanlagen(QWidget *owner) : TFrmBase(owne
     right->addWidget(ScrollingPanel(pnlAsset, this), 1);
     layout->addLayout(right, 1);
 
-    connect(sbrAssets, &CSideBar::itemClicked, this, [this](const CSideBarItem &item) {
-        RunGuarded(this, [this, item] { sbrAssetsItemClick(item); });
-    });
+    ConnectSideBar(sbrAssets, [this](const CSideBarItem &item) { sbrAssetsItemClick(item); });
 
     SetDataSource(srcPerson);
 }

@@ -70,6 +70,7 @@ public:
 
     void AfterScroll(CClientDataSet &dataSet) override;
     void FormCommand(TFrmBase *sender, const QString &command) override;
+    TFrmBase *HostedFormShown() const override { return VisibleForm(); }
     void Print() override;
     void Export(const QString &fileName) override;
     void UpdateDataSource() override;

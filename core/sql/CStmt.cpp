@@ -307,6 +307,17 @@ CStmtCondition *CStmt::AddCondition(const QString &leftName, const QString &op,
     return m_conditions.back().get();
 }
 
+void CStmt::BracketConditions()
+{
+    if (m_conditions.empty())
+        return;
+    m_conditions.insert(m_conditions.begin(),
+                        std::make_unique<CStmtCondition>(nullptr, StmtOperator::None, nullptr,
+                                                         StmtCondKind::Open, false));
+    m_conditions.push_back(std::make_unique<CStmtCondition>(nullptr, StmtOperator::None, nullptr,
+                                                            StmtCondKind::Close, false));
+}
+
 CStmtCondition *CStmt::AddSetPair(const QString &leftName, const QString &rightName)
 {
     CStmtAttribute *left = FindAttribute(leftName);

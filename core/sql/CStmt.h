@@ -90,6 +90,9 @@ public:
     CStmtCondition *AddCondition(const QString &leftName, const QString &op,
                                  const QString &rightName, int kind = StmtCondKind::Compare,
                                  bool fixed = false);
+    // Puts the conditions there are into one pair of brackets, so that a condition added
+    // afterwards (linked by AND) holds for all of them, an OR among them included.
+    void BracketConditions();
     CStmtCondition *AddSetPair(const QString &leftName, const QString &rightName);
     bool AddSort(const QString &name, bool descending = false);
     // The collation clause of the sort entry at the index (CStmtSort::Collation); nothing for

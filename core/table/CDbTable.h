@@ -234,8 +234,17 @@ public:
     // Whether the rows of the table's unit are due to be read again: their reading after a
     // discard failed. A move, a calculation or a paint does not read them; the next command
     // the user starts does (ReadAgainBeforeUse), and a calculation meanwhile leaves its fields
-    // empty.
-    bool ReadAgainDue() const { return !m_readAgain.isEmpty(); }
+    // empty. A table whose rows are worked out from another's (SetRowsWorkedOutFrom) is due
+    // where that one is.
+    bool ReadAgainDue() const
+    {
+        return !m_readAgain.isEmpty() || (m_rowsFrom && !m_rowsFrom->m_readAgain.isEmpty());
+    }
+    // The table's rows are worked out in memory from another table's rows (a list of a
+    // follow-up's dates): a move among them while that table's rows are due to be read again
+    // reads that table first, with its own rule, and goes to the row of the same key
+    // (PrimaryKeys) in the rows then worked out, or is refused with RecordLeftSearchMessage.
+    void SetRowsWorkedOutFrom(CDbTable *source) { m_rowsFrom = source; }
     // Where a command or a move of the user starts (the data tool bar, a grid, a window's
     // side bar, a print, an export), before it takes the values the table holds: the rows due
     // are read first, with the rule of "Ändern" (readAgainBeforeCommand), on the record the
@@ -250,6 +259,13 @@ public:
     void ResetAndReopen();
     // Re-reads the current row by the ";"-separated key fields.
     void RefreshRecord(const QString &keyNames, bool notify = true);
+    // Before the record shown leaves the program (a print, an export, a letter, an e-mail): the
+    // current row read again by its primary key with the table's own read (its search and its
+    // master's record), one statement, the controls told. True where it was read; false where
+    // there is nothing to read (no row, an edit, a search, a table without a key or read as a
+    // union). Where the read no longer finds it (deleted, or changed so that the search no
+    // longer finds it), the rows are read again and RecordLeftSearchMessage is raised.
+    bool ReadShownRecord();
     void EmptyTable();
     // The field's value in every stored row (storage order) as an array; Null when the table
     // is empty or has no such field. The cursor does not move.
@@ -728,6 +744,9 @@ private:
     // them could not be read, whose failure is raised after it.
     void followRecordThen(bool follow, const std::function<void()> &work);
     std::unique_ptr<CStmt> selectStatement(bool forFieldDefs);
+    bool addRecordKeyConditions(CStmt &select, const QString &keyNames, const QString &valuePrefix,
+                                bool made) const;
+    void takeReadRow(const QSqlQuery &query);
     // Gives the statement's text sorts the dialect's collation clause
     // (CDriverInfo::TextSortCollationSql), the others none.
     void collateTextSorts();
@@ -1059,6 +1078,7 @@ private:
     // The unit (its owner first) whose rows could not be read again after it was found stored:
     // read before this table's next command.
     QList<QPointer<CDbTable>> m_readAgain;
+    QPointer<CDbTable> m_rowsFrom;
     QString m_singleFlagColumn;
     QString m_singleFlagGroupColumn;
     QString m_singleFlagMessage;

@@ -290,7 +290,9 @@ void CDbTable::DoAfterPost()
         if (!commitFollows || !m_inTransaction || IsEditing())
             throw; // nothing to take back, or the refused commit has taken it back
         takeBackRefusedPost();
+        // A commit whose answer was lost may be stored: told only as unknown, never as refused.
         if (!IsEditing() || dynamic_cast<const VxConflictError *>(&error) ||
+            dynamic_cast<const VxSaveOutcomeUnknownError *>(&error) ||
             error.message().startsWith(RefusedSavePrefix))
             throw;
         throw VxError(RefusedSaveMessage(error.message()));

@@ -6,6 +6,7 @@
 #include "CShowingRows.h"
 
 #include "NameFold.h"
+#include "VxCleanupGuard.h"
 
 #include <algorithm>
 
@@ -741,6 +742,68 @@ void CDbTable::LoadFieldDefs()
     applyReadOnlyFlags();
 }
 
+// The current row's key columns compared with their values (Null as IS NULL), each value in an
+// attribute named `valuePrefix` and the column; a key column the read does not select is added as
+// one it compares only. With `made`, a whole-number key goes as a value the program made. False
+// where no column of the key could be compared.
+bool CDbTable::addRecordKeyConditions(CStmt &select, const QString &keyNames,
+                                      const QString &valuePrefix, bool made) const
+{
+    const bool hasAttributes = !select.Attributes().empty();
+    const CSqlOperandWrap dateWrap = dateWrapOf(Driver());
+    bool any = false;
+    for (const QString &raw : keyNames.split(u';', Qt::SkipEmptyParts)) {
+        const QString name = raw.trimmed();
+        const CField *f = FindField(name);
+        if (!f || IsExtraColumn(*f) || f->IsBlob())
+            continue;
+        if (!select.FindAttribute(name)) {
+            QString alias = m_stmt->GetAttributeTableAlias(name);
+            if (alias.isEmpty())
+                alias = m_stmt->Table()->Alias();
+            select.AddAttribute(name, !hasAttributes)->AddItem(StmtItemKind::Column, alias, name);
+        }
+        if (select.HasConditions())
+            select.AddCondition(QString(), QString(), QString(), StmtCondKind::And);
+        any = true;
+        const Variant value = f->Value();
+        if (Var::isNullOrEmpty(value)) {
+            select.AddCondition(name, QString(), QString(), StmtCondKind::IsNull);
+        } else if (const std::optional<CMadeValue> key =
+                       made ? CMadeValue::Key(value) : std::optional<CMadeValue>()) {
+            select.SetMadeLiteral(valuePrefix + name, *key);
+            select.AddCondition(name, QStringLiteral("="), valuePrefix + name);
+        } else {
+            addEqualsCondition(select, name, f->DataType(), valuePrefix + name,
+                               StmtItemKind::Literal, value, dateWrap);
+        }
+    }
+    return any;
+}
+
+// The row the read found becomes the current row's values.
+void CDbTable::takeReadRow(const QSqlQuery &query)
+{
+    const QSqlRecord record = query.record();
+    CDbTableInternalUpdate internal(*this);
+    // The row's calculated fields are worked out on the way in and out of the edit, and may
+    // read the database: one that fails leaves the row as it was, never in an edit that the
+    // next save would write.
+    try {
+        Edit();
+        for (int c = 0; c < record.count(); ++c) {
+            const int field = FieldIndex(record.fieldName(c));
+            if (field >= 0 && Field(field)->FieldKind() == CFieldKind::Data)
+                SetFieldValueSilently(field, query.value(c));
+        }
+        CClientDataSet::Post(); // re-reading a row keeps the sort order
+    } catch (...) {
+        if (IsEditing())
+            CClientDataSet::Cancel();
+        throw;
+    }
+}
+
 void CDbTable::RefreshRecord(const QString &keyNames, bool notify)
 {
     if (!m_stmt || !m_stmt->Table() || !Active() || IsEditing() || m_tableName.isEmpty() ||
@@ -749,31 +812,7 @@ void CDbTable::RefreshRecord(const QString &keyNames, bool notify)
     std::unique_ptr<CStmt> select = m_stmt->Copy();
     select->GetParams().AssignValues(m_stmt->GetParams());
     select->ClearConditions(true);
-    const bool hasAttributes = !select->Attributes().empty();
-    const CSqlOperandWrap dateWrap = dateWrapOf(Driver());
-    bool first = true;
-    for (const QString &raw : keyNames.split(u';', Qt::SkipEmptyParts)) {
-        const QString name = raw.trimmed();
-        const CField *f = FindField(name);
-        if (!f || IsExtraColumn(*f) || f->IsBlob())
-            continue;
-        if (!select->FindAttribute(name)) {
-            QString alias = m_stmt->GetAttributeTableAlias(name);
-            if (alias.isEmpty())
-                alias = m_stmt->Table()->Alias();
-            select->AddAttribute(name, !hasAttributes)->AddItem(StmtItemKind::Column, alias, name);
-        }
-        if (!first)
-            select->AddCondition(QString(), QString(), QString(), StmtCondKind::And);
-        first = false;
-        const Variant value = f->Value();
-        if (Var::isNullOrEmpty(value)) {
-            select->AddCondition(name, QString(), QString(), StmtCondKind::IsNull);
-        } else {
-            addEqualsCondition(*select, name, f->DataType(), ValPrefix + name,
-                               StmtItemKind::Literal, value, dateWrap);
-        }
-    }
+    addRecordKeyConditions(*select, keyNames, ValPrefix, false);
     {
         std::unique_ptr<CStmt> archiveStmt;
         if (CDbTableInstanceMgr *registry = CDbSession::Current()->GetTableInstanceMgr())
@@ -783,29 +822,50 @@ void CDbTable::RefreshRecord(const QString &keyNames, bool notify)
     }
     CSqlSelectLease lease = runSelect(*select, false);
     QSqlQuery &query = lease.Query();
-    if (query.next()) {
-        const QSqlRecord record = query.record();
-        CDbTableInternalUpdate internal(*this);
-        // The row's calculated fields are worked out on the way in and out of the edit, and
-        // may read the database: one that fails leaves the row as it was, never in an edit
-        // that the next save would write.
-        try {
-            Edit();
-            for (int c = 0; c < record.count(); ++c) {
-                const int field = FieldIndex(record.fieldName(c));
-                if (field >= 0 && Field(field)->FieldKind() == CFieldKind::Data)
-                    SetFieldValueSilently(field, query.value(c));
-            }
-            CClientDataSet::Post(); // re-reading a row keeps the sort order
-        } catch (...) {
-            if (IsEditing())
-                CClientDataSet::Cancel();
-            throw;
-        }
-    }
+    if (query.next())
+        takeReadRow(query);
     query.finish();
     if (notify)
         CurrentRecordChanged();
+}
+
+bool CDbTable::ReadShownRecord()
+{
+    if (!m_stmt || !m_stmt->Table() || !Active() || IsEditing() || m_queryMode ||
+        m_tableName.isEmpty() || IsEmpty() || m_primaryKeys.isEmpty())
+        return false;
+    // The window's own read, its search and its master's record included, of the one row.
+    std::unique_ptr<CStmt> select = selectStatement(false);
+    // The parts of a union would each need the key: such a table is not read here.
+    if (select->Next())
+        return false;
+    select->ClearSort();
+    select->BracketConditions();
+    // Named apart from the search's own values, which the window's statement keeps.
+    if (!addRecordKeyConditions(*select, m_primaryKeys.join(u';'), QStringLiteral("Val_Shown_"),
+                                true))
+        return false;
+    bool found = false;
+    {
+        CSqlSelectLease lease = runSelect(*select, false);
+        QSqlQuery &query = lease.Query();
+        found = query.next();
+        if (found)
+            takeReadRow(query);
+        query.finish();
+    }
+    if (found) {
+        // The details read for this record stay as read (an empty one too): the read is one
+        // statement. One whose columns of the relation the read changed is read again.
+        m_repeatingOpenedRow = true;
+        const auto repeated = MakeCleanupGuard([this] { m_repeatingOpenedRow = false; });
+        CurrentRecordChanged();
+        return true;
+    }
+    // Deleted meanwhile, or changed so that the search no longer finds it: the window shows
+    // what the search finds, and the command does nothing.
+    ReopenKeepingRows(*this);
+    throw VxError(RecordLeftSearchMessage(RecordCommand::Other));
 }
 
 void CDbTable::EmptyTable()

@@ -736,8 +736,29 @@ QString CDbTable::RecordLeftSearchMessage(RecordCommand command)
 
 bool CDbTable::ReadAgainBeforeUse(int givenRow)
 {
-    if (m_readAgain.isEmpty() || IsEditing() || m_queryMode || m_internalUpdate)
+    if (IsEditing() || m_queryMode || m_internalUpdate)
         return false;
+    if (m_readAgain.isEmpty()) {
+        if (!m_rowsFrom || m_rowsFrom->m_readAgain.isEmpty())
+            return false;
+        // The row given, by its key, found again among the rows worked out from those read.
+        QStringList names;
+        QVariantList values;
+        if (Active() && !IsEmpty()) {
+            collectBlobKeys(names, values);
+            if (givenRow >= 0)
+                for (qsizetype i = 0; i < names.size(); ++i)
+                    values[i] = RecordValue(givenRow, FieldIndex(names[i]));
+        }
+        m_rowsFrom->ReadAgainBeforeUse();
+        if (names.isEmpty())
+            return true;
+        if (!Active() || IsEmpty() ||
+            !Locate(names.join(u';'),
+                    values.size() == 1 ? Variant(values.first()) : Variant(values)))
+            throw VxError(RecordLeftSearchMessage(RecordCommand::Other));
+        return true;
+    }
     readAgainBeforeCommand(RecordCommand::Other, givenRow);
     return true;
 }

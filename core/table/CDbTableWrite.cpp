@@ -10,6 +10,7 @@
 #include <QRandomGenerator>
 #include <QThread>
 
+#include <exception>
 #include <numeric>
 
 using namespace DbTableDetail;
@@ -1121,10 +1122,15 @@ void CDbTable::Cancel()
     const bool outcomeGone = m_outcomeUnknown && !m_inTransaction &&
                              WhyOutcomeUnknown() == CDbRunMark::Unsettled::MarkGone;
     // A record whose save was found stored after all: the stored row is shown again. So are
-    // the stored rows where a write whose mark is gone was forgotten while it was typed.
+    // the stored rows where a write whose mark is gone was forgotten while it was typed, and
+    // where the outcome is still unknown: the values of before the edit, shown again, may no
+    // longer be stored; the discard reads the row as a unit's discard does, and where that
+    // fails, the next command reads it first.
     const bool forgotten = std::exchange(m_readAfterRecord, false);
+    const bool stillUnknown = m_outcomeUnknown && !outcomeGone;
     const bool reload =
-        (std::exchange(m_reloadAfterCancel, false) || outcomeGone || forgotten) && !m_inTransaction;
+        (std::exchange(m_reloadAfterCancel, false) || outcomeGone || forgotten || stillUnknown) &&
+        !m_inTransaction;
     m_notReadAfterDiscard.clear();
     try {
         CClientDataSet::Cancel();
@@ -1143,7 +1149,14 @@ void CDbTable::Cancel()
     if (reload)
         readUnitAgainAfterDiscard({this});
     // The rows shown are those of before the discard's reading failed: said so, and read again
-    // before the next command.
-    if (!m_notReadAfterDiscard.isEmpty())
+    // before the next command. A record of unknown outcome that the program gives up while it
+    // handles a failure (a write of its own refused on the way) says nothing: the failure being
+    // handled is the one told, and the read stays due all the same.
+    if (!m_notReadAfterDiscard.isEmpty()) {
+        if (stillUnknown && std::current_exception()) {
+            m_notReadAfterDiscard.clear();
+            return;
+        }
         throw VxError(std::exchange(m_notReadAfterDiscard, QString()));
+    }
 }

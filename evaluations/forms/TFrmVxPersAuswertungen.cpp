@@ -117,9 +117,7 @@ TFrmVxPersAuswertungen::TFrmVxPersAuswertungen(QWidget *owner) : TFrmBase(owner)
     // choosing an evaluation neither moves nor widens the window.
     right->addWidget(ScrollingPanel(pnlAuswForm, this), 1);
     layout->addLayout(right, 1);
-    connect(sbrAusw, &CSideBar::itemClicked, this, [this](const CSideBarItem &item) {
-        RunGuarded(this, [&] { sbrAuswItemClick(item); });
-    });
+    ConnectSideBar(sbrAusw, [this](const CSideBarItem &item) { sbrAuswItemClick(item); });
 
     SetCaptionField(VxPerson::ConcatedName);
     // Searching and moving between records only.

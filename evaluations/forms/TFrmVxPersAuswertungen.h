@@ -43,6 +43,7 @@ public:
     void SyncPerson();
 
     void AfterScroll(CClientDataSet &dataSet) override;
+    TFrmBase *HostedFormShown() const override { return GetVisibleEvaluationForm(); }
     void Print() override;
     void Export(const QString &fileName) override;
 

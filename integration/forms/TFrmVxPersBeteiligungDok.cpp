@@ -147,8 +147,7 @@ void TFrmVxPersBeteiligungDok::BuildLayout()
     const int group = sbrAktionen->AddGroup(QStringLiteral("Aktionen / Links"));
     sbrAktionen->AddItem(group, QStringLiteral("Person"), ActPerson);
     sbrAktionen->AddItem(group, QStringLiteral("Ordner importieren"), ActImportFolder);
-    connect(sbrAktionen, &CSideBar::itemClicked, this,
-            [this](const CSideBarItem &item) { sbrAktionenItemClick(item); });
+    ConnectSideBar(sbrAktionen, [this](const CSideBarItem &item) { sbrAktionenItemClick(item); });
     layout->addWidget(sbrAktionen);
 
     auto *right = new QVBoxLayout;

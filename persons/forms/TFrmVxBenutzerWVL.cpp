@@ -293,8 +293,7 @@ void TFrmVxBenutzerWVL::BuildLayout()
     const int group = sbrLinks->AddGroup(QStringLiteral("Links"));
     sbrLinks->AddItem(group, QStringLiteral("Person"), 0);
     sbrLinks->setMinimumWidth(120);
-    connect(sbrLinks, &CSideBar::itemClicked, this,
-            [this](const CSideBarItem &item) { sbrLinksItemClick(item); });
+    ConnectSideBar(sbrLinks, [this](const CSideBarItem &item) { sbrLinksItemClick(item); });
     outer->addWidget(sbrLinks);
 
     auto *layout = new QVBoxLayout;

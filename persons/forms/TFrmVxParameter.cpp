@@ -125,7 +125,8 @@ TFrmVxParameter::TFrmVxParameter(QWidget *owner) : TFrmBase(owner)
     if (!GetAppManager()->IsUserEmployee())
         sbrPrmGruppen->AddItem(group, QStringLiteral("Systemparameter"), GroupSystem);
     sbrPrmGruppen->setMinimumWidth(160);
-    connect(sbrPrmGruppen, &CSideBar::itemClicked, this, &TFrmVxParameter::sbrPrmGruppenItemClick);
+    ConnectSideBar(sbrPrmGruppen,
+                   [this](const CSideBarItem &item) { sbrPrmGruppenItemClick(item); });
 
     pnlPrmCaption = new CCaptionPanel(QStringLiteral(" Gruppe"), this);
     pnlPrmCaption->setObjectName(QStringLiteral("pnlPrmCaption"));

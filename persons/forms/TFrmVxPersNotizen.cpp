@@ -174,8 +174,7 @@ void TFrmVxPersNotizen::BuildLayout()
         sbrAktionen->AddItem(group, QStringLiteral("E-Mail-Import"), ActMailImport);
     sbrAktionen->AddItem(group, QStringLiteral("Wiedervorlage erzeugen/bearbeiten"), ActFollowUp);
     sbrAktionen->setMinimumWidth(190);
-    connect(sbrAktionen, &CSideBar::itemClicked, this,
-            [this](const CSideBarItem &item) { sbrAktionenItemClick(item); });
+    ConnectSideBar(sbrAktionen, [this](const CSideBarItem &item) { sbrAktionenItemClick(item); });
     layout->addWidget(sbrAktionen);
 
     auto *right = new QVBoxLayout;

@@ -382,9 +382,9 @@ void TFrmVxPerson::BuildLayout()
     sbrPersonLinks = new CSideBar(this);
     sbrPersonLinks->setObjectName(QStringLiteral("sbrPersonLinks"));
     sbrPersonLinks->setMinimumWidth(170);
-    connect(sbrPersonLinks, &CSideBar::itemClicked, this, [this](const CSideBarItem &item) {
-        RunGuarded(this, [this, item] { sbrPersonLinksItemClick(item); });
-    });
+    ConnectSideBar(sbrPersonLinks,
+                   [this](const CSideBarItem &item) { sbrPersonLinksItemClick(item); },
+                   {ActLetter, ActMail, ActExport});
     outer->addWidget(sbrPersonLinks);
 
     pnlPerson = new QWidget(this);

@@ -169,13 +169,10 @@ bool TFrmVxPerson::PersonThere() const
     return m_person->Active() && m_person->RecNo() > 0 && m_person->RecordCount() != 0;
 }
 
-// Every entry of the side bar is a command of the user on the person shown: rows due to be read
-// again are read first, on that person (refused while the server is away, or when the read no
-// longer finds the person), so that no entry hands on, writes or moves from values no longer
-// stored.
+// The side bar's entries, each read first where due and, where it hands the person out of the
+// program, the person read by key first (TFrmBase::ConnectSideBar).
 void TFrmVxPerson::RunLinkAction(int action)
 {
-    ReadAgainBeforeUse();
     switch (action) {
     case ActPartner:
         OpenPartner();
@@ -305,7 +302,7 @@ void TFrmVxPerson::OpenExport()
         linkInformation(this, BusyText);
         return;
     }
-    // The export window is handed the person's name as stored (read in RunLinkAction).
+    // The export window is handed the person's name as stored (read by key before the entry ran).
     if (!m_person->Active() || m_person->IsEmpty()) {
         linkInformation(this, ChoosePersonText);
         return;
@@ -328,8 +325,8 @@ void TFrmVxPerson::RequestLetter()
     QWidget *owner = Owner();
     if (!owner)
         return;
-    // The letter takes the values the window holds (GetLetterFieldValue), read in
-    // RunLinkAction where due.
+    // The letter takes the values the window holds (GetLetterFieldValue), the person's as read by
+    // key before the entry ran.
     VxFrmNotifyExecWrd request;
     QPointer<TFrmVxPerson> self(this);
     request.valueCallback = [self](const QString &name, Variant &value) {

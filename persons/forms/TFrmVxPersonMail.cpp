@@ -59,7 +59,7 @@ void TFrmVxPerson::WriteMail()
         mailInformation(this, BusyText);
         return;
     }
-    // The addresses offered are those the window holds, read in RunLinkAction where due.
+    // The addresses offered are those the window holds, read first where due.
     if (!mailHasCurrentRow(m_person))
         return;
     QVariantList addresses;

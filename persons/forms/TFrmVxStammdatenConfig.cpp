@@ -47,8 +47,7 @@ TFrmVxStammdatenConfig::TFrmVxStammdatenConfig(QWidget *owner) : TFrmBase(owner)
     for (m_definitions->First(); !m_definitions->Eof(); m_definitions->Next())
         sbrSdConfig->AddItem(group, m_definitions->FieldByName(ConfigBez).AsString(),
                              m_definitions->FieldByName(ConfigId).AsString(), icon);
-    connect(sbrSdConfig, &CSideBar::itemClicked, this,
-            &TFrmVxStammdatenConfig::sbrSdConfigItemClick);
+    ConnectSideBar(sbrSdConfig, [this](const CSideBarItem &item) { sbrSdConfigItemClick(item); });
 
     pnlTabelle = new CCaptionPanel(QStringLiteral(" Tabellenname"), this);
     pnlTabelle->setObjectName(QStringLiteral("pnlTabelle"));

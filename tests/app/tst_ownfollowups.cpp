@@ -16,6 +16,7 @@
 #include "persons/forms/TFrmVxBenutzerWVL.h"
 #include "persons/forms/TFrmVxPerson.h"
 
+#include "VxDetailRowSteps.h"
 #include "VxMainWindow.h"
 #include "VxProgramRun.h"
 #include "VxSideBarSteps.h"
@@ -50,20 +51,6 @@ bool addPerson()
         return true;
     qWarning() << q.lastError().text();
     return false;
-}
-
-// Opens the drop-down of the list and takes its entry with Return.
-void chooseInList(QComboBox *combo, const QString &entry)
-{
-    combo->setFocus();
-    combo->showPopup();
-    QAbstractItemView *list = combo->view();
-    QTRY_VERIFY(list->isVisible());
-    const int row = combo->findText(entry);
-    QVERIFY2(row >= 0, qPrintable(entry));
-    list->setCurrentIndex(combo->model()->index(row, combo->modelColumn()));
-    QTest::keyClick(list, Qt::Key_Return);
-    QTRY_VERIFY(!list->isVisible());
 }
 
 // "Filter", then "Ausführen": everything the form may show.
@@ -123,7 +110,7 @@ void TestOwnFollowUps::firstAdministratorsFollowUpIsListed()
         QTest::mouseClick(main.tbtnNew, Qt::LeftButton);
         QTRY_COMPARE(form->FollowUpTable()->State(), CDataSetState::Insert);
         QCOMPARE(form->cboPerson->currentText(), QStringLiteral("Anders, Anna"));
-        chooseInList(form->cboIntervall, QStringLiteral("einmalig"));
+        VxChooseInList(form->cboIntervall, QStringLiteral("einmalig"));
         QCOMPARE(form->cboIntervall->currentText(), QStringLiteral("einmalig"));
         form->edtDatumVon->setFocus();
         QTest::keyClicks(form->edtDatumVon, Clock::Today().toString(QStringLiteral("dd.MM.yyyy")));

@@ -11,7 +11,8 @@
 //  - VxNewRowSortedToTheTop: Down on the last row starts a new one, typed with a date that
 //    sorts it first; Up posts it and goes to the row above it, as the user saw it.
 // The single steps (a click on a cell, a column's title, a tab or an item of the grid's menu,
-// typing into a cell, choosing in a cell's list, a key, a column's texts) are there for walks of
+// typing into a cell, choosing in a cell's list or in a drop-down list of the form, a key, a
+// column's texts) are there for walks of
 // their own.
 // `fill(n)` types the n-th row (from 0) into the grid's current row as the user does
 // (VxTypeIntoCell); the last text typed may stay in the open cell editor.
@@ -21,6 +22,7 @@
 #include "CDbToolButton.h"
 #include "VxFormFixture.h"
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
@@ -164,6 +166,22 @@ inline void VxChooseInCell(CDbGrid *grid, int column, const QString &entry)
     QCOMPARE(list->currentText(), entry);
     QTest::keyClick(list, Qt::Key_Return);
     QTRY_VERIFY(grid->hasFocus());
+}
+
+// Chooses the entry of a drop-down list of the form (a person, an interval) as the user does:
+// the list opened, the entry taken with Return; the list shows it afterwards.
+inline void VxChooseInList(QComboBox *combo, const QString &entry)
+{
+    combo->setFocus();
+    combo->showPopup();
+    QAbstractItemView *list = combo->view();
+    QTRY_VERIFY(list->isVisible());
+    const int row = combo->findText(entry);
+    QVERIFY2(row >= 0, qPrintable(entry));
+    list->setCurrentIndex(combo->model()->index(row, combo->modelColumn()));
+    QTest::keyClick(list, Qt::Key_Return);
+    QTRY_VERIFY(!list->isVisible());
+    QTRY_COMPARE(combo->currentText(), entry);
 }
 
 // `stored()` counts the detail rows in the database: none of the new ones is there before

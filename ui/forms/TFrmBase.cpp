@@ -5,6 +5,7 @@
 #include "CEdit.h"
 #include "CFormRegistry.h"
 #include "CHourGlass.h"
+#include "CSideBar.h"
 #include "ErrorBoundary.h"
 #include "TFrmAnimateHalvenwerk.h"
 #include "UiLogging.h"
@@ -661,18 +662,28 @@ void TFrmBase::HookDataSource(CDataSource *source, bool removeOnChange)
         PostError(d, e, a);
     };
     if (auto *table = qobject_cast<CDbTable *>(ds)) {
-        table->OnInitQuery = [this](CDbTable &t) { InitQuery(t); };
-        table->OnPostQuery = [this](CDbTable &t) { PostQuery(t); };
-        table->OnCancelQuery = [this](CDbTable &t) { CancelQuery(t); };
-        table->OnAfterInitQuery = [this](CDbTable &t) { AfterInitQuery(t); };
-        table->OnAfterPostQuery = [this](CDbTable &t) { AfterPostQuery(t); };
-        table->OnAfterCancelQuery = [this](CDbTable &t) { AfterCancelQuery(t); };
-        table->OnTransactionStarted = [this](CDbTable &t) { TransactionStarted(t); };
-        table->OnTransactionCommited = [this](CDbTable &t) { TransactionCommited(t); };
-        table->OnTransactionCanceled = [this](CDbTable &t) { TransactionCanceled(t); };
-        table->OnBeforeArchivChange = [this](CDbTable &t) { BeforeArchivChange(t); };
-        table->OnAfterArchivChange = [this](CDbTable &t) { AfterArchivChange(t); };
-        table->OnControlsEnabled = [this](CDbTable &t) { ControlsEnabled(t); };
+        // A form that hooked the table after this one keeps these handlers and gives them back
+        // when it leaves: where the forms leave in another order than they came, a handler may
+        // outlive this form, and then does nothing.
+        const QPointer<TFrmBase> form(this);
+        const auto toForm = [form](void (TFrmBase::*operation)(CDbTable &)) {
+            return [form, operation](CDbTable &t) {
+                if (form)
+                    (form->*operation)(t);
+            };
+        };
+        table->OnInitQuery = toForm(&TFrmBase::InitQuery);
+        table->OnPostQuery = toForm(&TFrmBase::PostQuery);
+        table->OnCancelQuery = toForm(&TFrmBase::CancelQuery);
+        table->OnAfterInitQuery = toForm(&TFrmBase::AfterInitQuery);
+        table->OnAfterPostQuery = toForm(&TFrmBase::AfterPostQuery);
+        table->OnAfterCancelQuery = toForm(&TFrmBase::AfterCancelQuery);
+        table->OnTransactionStarted = toForm(&TFrmBase::TransactionStarted);
+        table->OnTransactionCommited = toForm(&TFrmBase::TransactionCommited);
+        table->OnTransactionCanceled = toForm(&TFrmBase::TransactionCanceled);
+        table->OnBeforeArchivChange = toForm(&TFrmBase::BeforeArchivChange);
+        table->OnAfterArchivChange = toForm(&TFrmBase::AfterArchivChange);
+        table->OnControlsEnabled = toForm(&TFrmBase::ControlsEnabled);
     }
     SendDbFormLink(ds, 2, this);
     // A table bound after the rights were applied is limited at once.
@@ -985,7 +996,7 @@ void TFrmBase::Export(const QString &fileName)
     CPrintRunner::Export(fileName, xslName, xml);
 }
 
-void TFrmBase::ReadAgainBeforeUse()
+bool TFrmBase::ReadAgainBeforeUse()
 {
     QList<QPointer<CDbTable>> tables;
     if (CDataSource *current = CurrentSource())
@@ -996,9 +1007,38 @@ void TFrmBase::ReadAgainBeforeUse()
         if (auto *table = qobject_cast<CDbTable *>(source->DataSet()))
             if (!tables.contains(table))
                 tables << table;
+    bool read = false;
     for (const QPointer<CDbTable> &table : std::as_const(tables))
-        if (table)
-            table->ReadAgainBeforeUse();
+        if (table && table->ReadAgainBeforeUse())
+            read = true;
+    return read;
+}
+
+void TFrmBase::ReadShownRecord()
+{
+    CDataSource *current = CurrentSource();
+    auto *table = current ? qobject_cast<CDbTable *>(current->DataSet()) : nullptr;
+    // Read with its unit just now, where it was due: that read took what is stored.
+    const bool due = table && table->ReadAgainDue();
+    ReadAgainBeforeUse();
+    if (table && !due)
+        table->ReadShownRecord();
+}
+
+void TFrmBase::ConnectSideBar(CSideBar *bar, const std::function<void(const CSideBarItem &)> &run,
+                              const QList<int> &handsOut)
+{
+    connect(bar, &CSideBar::itemClicked, this, [this, run, handsOut](const CSideBarItem &item) {
+        RunGuarded(this, [this, &run, &handsOut, &item] {
+            bool isAction = false;
+            const int action = item.data.toInt(&isAction);
+            if (isAction && handsOut.contains(action))
+                ReadShownRecord();
+            else
+                ReadAgainBeforeUse();
+            run(item);
+        });
+    });
 }
 
 void TFrmBase::GetPrintXml(QString &xml)
@@ -1396,7 +1436,11 @@ void PrintForm(TFrmBase *form)
 {
     if (!form)
         return;
-    form->ReadAgainBeforeUse();
+    // A form printing through the one it shows reads that one's record (its own PrintForm).
+    if (form->HostedFormShown())
+        form->ReadAgainBeforeUse();
+    else
+        form->ReadShownRecord();
     form->Print();
 }
 
@@ -1408,8 +1452,12 @@ void ExportForm(TFrmBase *form, const QString &fileName)
 {
     if (!form)
         return;
-    // Before the file is asked for: a refused export asks nothing.
-    form->ReadAgainBeforeUse();
+    // Before the file is asked for: a refused export asks nothing. A form exporting through the
+    // one it shows reads that one's record (its own ExportForm).
+    if (form->HostedFormShown())
+        form->ReadAgainBeforeUse();
+    else
+        form->ReadShownRecord();
     static int depth = 0;
     ++depth;
     const auto leave = MakeCleanupGuard([] { --depth; });

@@ -13,10 +13,13 @@
 #include <QTabWidget>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 
 class CDbGrid;
 class CDbTable;
+class CSideBar;
+struct CSideBarItem;
 class QScrollArea;
 class TFrmBase;
 
@@ -212,8 +215,24 @@ public:
     // a letter, an e-mail, a comparison or a link that hands values on): the rows of its
     // tables that a discard could not read again are read now, the record shown first
     // (CDbTable::ReadAgainBeforeUse). Raises while they cannot be read or when that record is
-    // gone: the command does nothing then. Moves and calculations do not read.
-    void ReadAgainBeforeUse();
+    // gone: the command does nothing then. Moves and calculations do not read. True where a
+    // read ran.
+    bool ReadAgainBeforeUse();
+    // Before the record shown leaves the program ("Drucken", "Tabelle", a letter, an e-mail, an
+    // export): ReadAgainBeforeUse, and where that did not read the current source's table, its
+    // current row read again by its key (CDbTable::ReadShownRecord, one statement), so that what
+    // leaves carries what is stored. Raises as those do: the command does nothing then.
+    void ReadShownRecord();
+    // Every entry of a side bar is a command of the user on the record the window shows: the
+    // bar's clicks reach `run` here, guarded, after ReadAgainBeforeUse (nothing is read where no
+    // read is due), and an entry whose action (its item data) `handsOut` lists, one that hands
+    // the record out of the program, after ReadShownRecord. Refused, the entry does nothing.
+    void ConnectSideBar(CSideBar *bar, const std::function<void(const CSideBarItem &)> &run,
+                        const QList<int> &handsOut = {});
+    // A form that shows another one inside it (the asset container, the evaluation chooser)
+    // and prints and exports through it: that form; none otherwise. Its own record is not the
+    // one that leaves the program then (PrintForm, ExportForm).
+    virtual TFrmBase *HostedFormShown() const { return nullptr; }
     // Has the owner (the main window) give the command to the open forms of the class. What
     // fails in a form told is that form's own (TFrmMain::DeliverFormCommand) and does not
     // come back here.

@@ -315,7 +315,8 @@ void TestFollowUpSaves::saveWhoseMarkIsGoneForgottenAtTheDiscard_data()
 // than the keep time. Back, "Speichern" says that whether it is stored can never be told and
 // asks to discard and check the data read again. "Abbruch", "Nein": the list shows the stored
 // "F2-eins", and the next new follow-up is saved as any, without that message. Discarded while
-// the server is still away ("möglicherweise schon gespeichert"), the next new follow-up's
+// the server is still away ("möglicherweise schon gespeichert", and that the data could not be
+// read again), the next new follow-up's
 // "Speichern" is told once that the earlier save's outcome can no longer be read, its input
 // kept; saved again, it is stored, and the list, read again, shows both.
 void TestFollowUpSaves::saveWhoseMarkIsGoneForgottenAtTheDiscard()
@@ -378,7 +379,12 @@ void TestFollowUpSaves::saveWhoseMarkIsGoneForgottenAtTheDiscard()
                      {QMessageBox::No, QMessageBox::Ok});
     };
     if (discardedWhileAway) {
-        QCOMPARE(discard(), QStringList{DbSaveQuestion + u'\n' + DbMayBeStoredNote});
+        // The discard cannot read the follow-ups again while the server is away: it says so.
+        told = discard();
+        QVERIFY2(told.size() == 2 && told.first() == DbSaveQuestion + u'\n' + DbMayBeStoredNote &&
+                     told.at(1).startsWith(QStringLiteral("Die gespeicherten Daten konnten "
+                                                          "danach nicht neu gelesen werden")),
+                 qPrintable(told.join(QStringLiteral("\n---\n"))));
         QCOMPARE(table.State(), CDataSetState::Browse);
     }
     QVERIFY(removeRunMark(m_app->testDb(), server, run));

@@ -51,16 +51,20 @@ void typeInto(QWidget *edit, const QString &text)
 void TestPersonSaveRoundTrips::firstSaveInANewWindow_data()
 {
     QTest::addColumn<bool>("birthday");
+    QTest::addColumn<bool>("doneBefore"); // her birthday of this year marked done before
     // Anna Meier without a birth date or an adviser: nothing is written besides the person.
-    QTest::newRow("without a birthday") << false;
+    QTest::newRow("without a birthday") << false << false;
     // With her birthday of this year done already, as her last save left it: the follow-up's
     // text takes the new name, nothing is booked again.
-    QTest::newRow("birthday done this year") << true;
+    QTest::newRow("birthday done this year") << true << true;
+    // Its reminder still open: it stays open, and the save reads none of its done dates.
+    QTest::newRow("birthday still open") << true << false;
 }
 
 void TestPersonSaveRoundTrips::firstSaveInANewWindow()
 {
     QFETCH(bool, birthday);
+    QFETCH(bool, doneBefore);
     if (!VxTestDatabases::availableKinds().contains(VxTestDatabases::MariaDB))
         QSKIP("needs MariaDB");
     VxSessionCutter relay;
@@ -92,8 +96,9 @@ void TestPersonSaveRoundTrips::firstSaveInANewWindow()
                     .arg(last.toString(Qt::ISODate))
                     .arg(MasterDataSchema::IntervallJaehrlich)
                     .arg(PersonFormFixture::UserId)
-                    .arg(birth.toString(QStringLiteral("dd.MM.yyyy")))
-             << QStringLiteral("INSERT INTO VxBenutzerWVLErl (VxBenutzerWVLErlId, "
+                    .arg(birth.toString(QStringLiteral("dd.MM.yyyy")));
+    if (doneBefore)
+        rows << QStringLiteral("INSERT INTO VxBenutzerWVLErl (VxBenutzerWVLErlId, "
                                "VxBenutzerWVLErlWVLId, VxBenutzerWVLErlDatum) VALUES (91, 81, "
                                "'%1')")
                     .arg(last.toString(Qt::ISODate));
@@ -139,7 +144,7 @@ void TestPersonSaveRoundTrips::firstSaveInANewWindow()
                  1);
         QCOMPARE(app.count("SELECT COUNT(*) FROM VxBenutzerWVLErl WHERE "
                            "VxBenutzerWVLErlWVLId = 81"),
-                 1);
+                 doneBefore ? 1 : 0);
     }
     QCOMPARE(app.count("SELECT COUNT(*) FROM VxBenutzerWVL"), birthday ? 1 : 0);
 }

@@ -17,6 +17,7 @@
 #include "TFrmVxMain.h"
 #include "VxApplicationTestMain.h"
 #include "VxDetailRowSteps.h"
+#include "VxFileText.h"
 #include "VxFormFixture.h"
 #include "VxMainWindow.h"
 #include "VxMessageBoxSteps.h"
@@ -31,8 +32,6 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QFile>
-#include <QProcess>
 #include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTabBar>
@@ -108,19 +107,6 @@ void choosePerson(TFrmVxPerson *form, const QString &name)
 const QString NotReadableNow =
     QStringLiteral("Die gespeicherten Daten können jetzt nicht gelesen werden; bitte wiederholen "
                    "Sie die Aktion, sobald die Datenbank wieder erreichbar ist.");
-
-// The text of a file that left the program: a PDF as pdftotext reads it, else as written.
-QString fileText(const QString &path)
-{
-    if (!path.endsWith(QStringLiteral(".pdf"))) {
-        QFile file(path);
-        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
-    }
-    QProcess process;
-    process.start(QStringLiteral("pdftotext"), {path, QStringLiteral("-")});
-    return process.waitForFinished(60000) ? QString::fromUtf8(process.readAllStandardOutput())
-                                          : QString();
-}
 
 } // namespace
 
@@ -583,7 +569,7 @@ void TestPersonWindowAfterOutage::useAfterAFailedRead()
     const SourcePrintSheets sheets;
     QStringList handed; // what left the window
     CPrintRunner::SetOpener([&handed](const QUrl &url, const CPrintRunner::Shown &shown) {
-        handed << fileText(url.toLocalFile());
+        handed << VxFileText(url.toLocalFile());
         shown(true);
     });
     TFrmVxMain::SetLetterGenerator([&handed](TFrmBase *, const VxFrmNotifyExecWrd &request) {
