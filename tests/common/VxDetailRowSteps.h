@@ -12,8 +12,7 @@
 //    sorts it first; Up posts it and goes to the row above it, as the user saw it.
 // The single steps (a click on a cell, a column's title, a tab or an item of the grid's menu,
 // typing into a cell, choosing in a cell's list or in a drop-down list of the form, a key, a
-// column's texts) are there for walks of
-// their own.
+// column's texts) are there for walks of their own.
 // `fill(n)` types the n-th row (from 0) into the grid's current row as the user does
 // (VxTypeIntoCell); the last text typed may stay in the open cell editor.
 
