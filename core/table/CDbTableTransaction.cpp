@@ -545,10 +545,10 @@ void CDbTable::CommitTransaction()
         nothingLeft &&
         (m_unitStored || std::none_of(run.tables.begin(), run.tables.end(),
                                       [](CDbTable *t) { return t->logRowsCached(); }));
-    // Found stored with something typed since (changed by another user meanwhile, or kept at
-    // a discard and saved with "Ja"): the window shows the rows as the database holds them
-    // once that is written.
-    const bool readAfter = m_unitStored && !nothingLeft && m_transactionOwner;
+    // Found stored with something typed since (changed by another user meanwhile, kept at a
+    // discard and saved with "Ja", or settled by this save): the window shows the rows as the
+    // database holds them once that is written, not the records the lost save posted.
+    const bool readAfter = (m_unitStored || settledStored) && !nothingLeft && m_transactionOwner;
     try {
         if (nothingToSend) {
             for (CDbTable *table : run.tables)

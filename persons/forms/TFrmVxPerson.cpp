@@ -43,6 +43,8 @@
 #include <QVBoxLayout>
 #include <QXmlStreamReader>
 
+#include <tuple>
+
 using namespace PersonsSchema;
 
 namespace {
@@ -981,10 +983,11 @@ void TFrmVxPerson::ReadStandardRowsAgainWhereChanged()
             return !Var::equals(row, header);
         });
     };
-    if (differs(*m_adr, PersAdrStd, StandardAddressColumns()))
-        m_person->RefreshDetail(m_adr);
-    if (differs(*m_komm, PersKommStd, StandardCommunicationColumns()))
-        m_person->RefreshDetail(m_komm);
+    for (const auto &[table, flagColumn, columns] :
+         {std::tuple{m_adr, PersAdrStd, StandardAddressColumns()},
+          std::tuple{m_komm, PersKommStd, StandardCommunicationColumns()}})
+        if (differs(*table, flagColumn, columns))
+            table->Reopen();
 }
 
 void TFrmVxPerson::RefreshJoinedFields()
