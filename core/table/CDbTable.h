@@ -784,6 +784,8 @@ private:
     // The record's columns shown from tables its statement joins by LEFT OUTER JOIN alone,
     // unchanged since the edit began.
     std::vector<int> joinedRowColumns() const;
+    // Whether a statement of the open unit writes the record's row (by its key).
+    bool rowWrittenInUnit() const;
     // The stored row a unit's read took holds until the commit: the unit's first statement on
     // the row compares the taken columns with what was read (takenRowConditions), and a row
     // the unit writes no statement on is read again, locked, inside the commit's transaction

@@ -219,6 +219,10 @@ void CDbTable::takeStoredRowsOfUnit()
     for (CDbTable *table : tables) {
         if (table != this && (!table->WorksFromRecordInUnit() || !table->takesStoredRowAtPost()))
             continue;
+        // A row the unit has written already holds what its statements leave at the commit,
+        // which the database does not hold yet: the first of them compares what it read.
+        if (table->rowWrittenInUnit())
+            continue;
         table->m_takenRow.reset();
         const std::vector<int> columns = table->storedRowColumns();
         const std::vector<int> joined = table->joinedRowColumns();
@@ -239,6 +243,37 @@ void CDbTable::takeStoredRowsOfUnit()
             table->m_takenRow = std::make_unique<TakenRow>(
                 TakenRow{columns, stored->mid(0, qsizetype(columns.size())), false});
     }
+}
+
+bool CDbTable::rowWrittenInUnit() const
+{
+    QStringList names;
+    QVariantList values;
+    collectBlobKeys(names, values);
+    if (names.isEmpty())
+        return false;
+    std::vector<int> fields;
+    for (const QString &name : std::as_const(names))
+        fields.push_back(FieldIndex(name));
+    const auto sameKey = [&values](const QVariantList &key) {
+        if (key.size() != values.size())
+            return false;
+        for (qsizetype k = 0; k < values.size(); ++k)
+            if (rowValueDiffers(key[k], values[k]))
+                return false;
+        return true;
+    };
+    for (const auto &entry : m_transactionCache) {
+        if (entry->Recipe) {
+            const CDbTableSentRow sent = sentRowOfRecipe(entry->Change, *entry->Recipe);
+            if (sent.key == fields && sameKey(sent.keyValues))
+                return true;
+        } else if (!entry->Blobs.empty() && entry->Blobs.front().KeyNames == names.join(u';') &&
+                   sameKey(entry->Blobs.front().KeyValues.toList())) {
+            return true;
+        }
+    }
+    return false;
 }
 
 void CDbTable::takenRowConditions(WriteRecipe &recipe)
