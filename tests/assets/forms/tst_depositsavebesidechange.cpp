@@ -7,18 +7,20 @@
 #include "ContainerSaveTestKit.h"
 #include "KindFormsTestKit.h"
 #include "VxApplicationTestMain.h"
+#include "VxChangeAtTheSave.h"
 #include "VxFormFixture.h"
 #include "VxScopedEnv.h"
 #include "VxSessionCutter.h"
 #include "VxSqlTestHelpers.h"
 #include "assets/forms/TFrmVxPersBankanlage.h"
-#include "table/CDbTableLstEvtMaps.h"
 
 #include <QDate>
 #include <QMessageBox>
 #include <QScopeGuard>
 #include <QSqlDatabase>
 #include <QTest>
+
+#include <optional>
 
 class TestDepositSaveBesideChange : public QObject, private AssetKindFormsFixture
 {
@@ -210,22 +212,12 @@ void TestDepositSaveBesideChange::savedWhileTheOtherAdviserSaves()
     QSqlDatabase other = m_app->testDb().openSecondConnection(QStringLiteral("other"));
     if (!change.isEmpty() && !atTheSave)
         QVERIFY(VxExecAll(other, {change}));
-    // After the save's read, before its commit.
-    bool changedAtTheSave = false;
-    const int owner = 0;
     CDbTable *account = form->AccountTable();
+    std::optional<VxChangeAtTheSave> changeAtTheSave;
     if (!change.isEmpty() && atTheSave)
-        account->Listeners().AddListener(
-            QStringLiteral("BeforePost"),
-            CDataSetEventHandler(&owner, CDataSetNotifyCode([&](CClientDataSet &) {
-                if (!changedAtTheSave)
-                    changedAtTheSave = VxExecAll(other, {change});
-            })),
-            DataSetEventKind::Notify);
-    const auto removeListener =
-        qScopeGuard([account, &owner] { account->Listeners().RemoveListener(&owner); });
+        changeAtTheSave.emplace(*account, other, QStringList{change});
     const QStringList told = save();
-    QCOMPARE(changedAtTheSave, !change.isEmpty() && atTheSave);
+    QCOMPARE(changeAtTheSave && changeAtTheSave->done(), !change.isEmpty() && atTheSave);
     const auto storedMemo = [&other] {
         return VxQueryValue(other, "SELECT VxPersKtoBmrkg FROM VxPersKto WHERE VxPersKtoId = 101")
             .toString();

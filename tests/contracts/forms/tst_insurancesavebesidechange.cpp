@@ -7,6 +7,7 @@
 #include "ContractsFormsFixture.h"
 #include "TFrmVxMain.h"
 #include "VxApplicationTestMain.h"
+#include "VxChangeAtTheSave.h"
 #include "VxFormFixture.h"
 #include "VxMainWindow.h"
 #include "VxMessageBoxSteps.h"
@@ -14,14 +15,14 @@
 #include "VxSqlTestHelpers.h"
 #include "contracts/VxPersVersicherungen.h"
 #include "contracts/forms/TFrmVxPersVersicherung.h"
-#include "table/CDbTableLstEvtMaps.h"
 
 #include <QDate>
 #include <QMessageBox>
 #include <QPointer>
-#include <QScopeGuard>
 #include <QSqlDatabase>
 #include <QTest>
+
+#include <optional>
 
 using namespace InsuranceSchema;
 
@@ -238,22 +239,12 @@ void TestInsuranceSaveBesideChange::savedWhileTheOtherAdviserSaves()
         QTest::keyClicks(form->txtVersSumme, "25000");
     }
     QSqlDatabase other = m_app->testDb().openSecondConnection(QStringLiteral("other"));
-    const QString otherChange = change + QStringLiteral(" WHERE VxPersVersId = 30");
+    const QStringList otherChange{change + QStringLiteral(" WHERE VxPersVersId = 30")};
     if (!change.isEmpty() && !atTheSave)
-        QVERIFY(VxExecAll(other, {otherChange}));
-    // After the save's read, before its commit.
-    bool changedAtTheSave = false;
-    const int owner = 0;
+        QVERIFY(VxExecAll(other, otherChange));
+    std::optional<VxChangeAtTheSave> changeAtTheSave;
     if (!change.isEmpty() && atTheSave)
-        contracts->Listeners().AddListener(
-            QStringLiteral("BeforePost"),
-            CDataSetEventHandler(&owner, CDataSetNotifyCode([&](CClientDataSet &) {
-                if (!changedAtTheSave)
-                    changedAtTheSave = VxExecAll(other, {otherChange});
-            })),
-            DataSetEventKind::Notify);
-    const auto removeListener =
-        qScopeGuard([contracts, &owner] { contracts->Listeners().RemoveListener(&owner); });
+        changeAtTheSave.emplace(*contracts, other, otherChange);
 
     QStringList messages;
     VxModalDriver driver;
@@ -261,7 +252,7 @@ void TestInsuranceSaveBesideChange::savedWhileTheOtherAdviserSaves()
         VxAnswerMessageBox(driver, messages, QMessageBox::Ok);
     form->txtVersNr->setFocus();
     QTest::keyClick(form->txtVersNr, Qt::Key_S, Qt::ControlModifier);
-    QCOMPARE(changedAtTheSave, !change.isEmpty() && atTheSave);
+    QCOMPARE(changeAtTheSave && changeAtTheSave->done(), !change.isEmpty() && atTheSave);
     const auto storedValue = [&other](const char *column) {
         return VxQueryValue(other, QStringLiteral("SELECT %1 FROM VxPersVersicherung WHERE "
                                                   "VxPersVersId = 30")

@@ -40,6 +40,10 @@ private:
     // The fixture on the MariaDB server with the rows, the main window with the menu item's
     // form; nullptr when that failed.
     TFrmBase *open(const char *menuItem, const QStringList &rows);
+    // The other adviser's change of the follow-up being edited, then Ctrl+S: what the save told,
+    // waited for where a message is due.
+    static QStringList saveAfter(TFrmVxBenutzerWVL *form, QSqlDatabase other, const QString &change,
+                                 bool told);
 
     std::unique_ptr<PersonFormFixture> m_app;
     QPointer<TFrmVxMain> m_main;
@@ -59,6 +63,20 @@ TFrmBase *TestChangedMeanwhile::open(const char *menuItem, const QStringList &ro
     RegisterFrameworkForms(); // "Benutzerverwaltung" among them
     m_main = VxMainWindow::createActive();
     return m_main ? VxMainWindow::openFromMenu(m_main, menuItem) : nullptr;
+}
+
+QStringList TestChangedMeanwhile::saveAfter(TFrmVxBenutzerWVL *form, QSqlDatabase other,
+                                            const QString &change, bool told)
+{
+    if (!VxExecAll(other, {change}))
+        return {QStringLiteral("(not changed)")};
+    VxMessageBoxAnswer ok(QMessageBox::Ok);
+    form->edtBetreff->setFocus();
+    VxDetailRowKey(Qt::Key_S, Qt::ControlModifier);
+    if (told && !QTest::qWaitFor([&ok] { return ok.shown(); }))
+        return {QStringLiteral("(nothing told)")};
+    QCoreApplication::processEvents();
+    return ok.texts();
 }
 
 void TestChangedMeanwhile::doneOnADateTheFollowUpNoLongerHas_data()
@@ -178,17 +196,7 @@ void TestChangedMeanwhile::followUpMovedWithItsText()
     QCOMPARE(table.State(), CDataSetState::Edit);
 
     QSqlDatabase other = m_app->testDb().openSecondConnection(QStringLiteral("other"));
-    QVERIFY(VxExecAll(other, {change}));
-    QStringList told;
-    {
-        VxMessageBoxAnswer ok(QMessageBox::Ok);
-        form->edtBetreff->setFocus();
-        VxDetailRowKey(Qt::Key_S, Qt::ControlModifier);
-        if (refused)
-            QTRY_VERIFY(ok.shown());
-        QCoreApplication::processEvents();
-        told = ok.texts();
-    }
+    const QStringList told = saveAfter(form, other, change, refused);
     const QStringList stored =
         VxQueryRows(other, "SELECT VxBenutzerWVLDatumVon, VxBenutzerWVLBetreff, "
                            "VxBenutzerWVLText FROM VxBenutzerWVL");
@@ -264,17 +272,7 @@ void TestChangedMeanwhile::listRowAfterASaveBesideAChange()
     QCOMPARE(table.State(), CDataSetState::Edit);
 
     QSqlDatabase other = m_app->testDb().openSecondConnection(QStringLiteral("other"));
-    QVERIFY(VxExecAll(other, {change}));
-    QStringList told;
-    {
-        VxMessageBoxAnswer ok(QMessageBox::Ok);
-        form->edtBetreff->setFocus();
-        VxDetailRowKey(Qt::Key_S, Qt::ControlModifier);
-        if (listed.isEmpty())
-            QTRY_VERIFY(ok.shown());
-        QCoreApplication::processEvents();
-        told = ok.texts();
-    }
+    const QStringList told = saveAfter(form, other, change, listed.isEmpty());
     const QString text =
         VxQueryValue(other, "SELECT VxBenutzerWVLText FROM VxBenutzerWVL").toString();
     if (listed.isEmpty()) {

@@ -7,6 +7,7 @@
 #include "PersonFormFixture.h"
 #include "TFrmVxMain.h"
 #include "VxApplicationTestMain.h"
+#include "VxChangeAtTheSave.h"
 #include "VxFormFixture.h"
 #include "VxMessageBoxSteps.h"
 #include "VxModalDriver.h"
@@ -15,7 +16,6 @@
 #include "VxSqlTestHelpers.h"
 #include "persons/forms/TFrmVxPerson.h"
 #include "print/CPrintRunner.h"
-#include "table/CDbTableLstEvtMaps.h"
 
 #include <QApplication>
 #include <QDir>
@@ -304,23 +304,13 @@ void TestPersonSaveBesideChange::changedBetweenTheReadAndTheCommit()
     key(Qt::Key_A, Qt::ControlModifier);
     QTest::keyClicks(typed, QStringLiteral("Ringstr. 3"));
     QSqlDatabase other = app.testDb().openSecondConnection(QStringLiteral("other"));
-    bool changed = false;
-    const int owner = 0;
-    person->Listeners().AddListener(
-        QStringLiteral("BeforePost"),
-        CDataSetEventHandler(&owner, CDataSetNotifyCode([&](CClientDataSet &) {
-            if (!changed)
-                changed = VxExecAll(other, {change});
-        })),
-        DataSetEventKind::Notify);
-    const auto removeListener =
-        qScopeGuard([person, &owner] { person->Listeners().RemoveListener(&owner); });
+    const VxChangeAtTheSave changed(*person, other, {change});
     QStringList messages;
     VxModalDriver driver;
     VxAnswerMessageBox(driver, messages, QMessageBox::Ok);
     key(Qt::Key_S, Qt::ControlModifier);
     QTRY_VERIFY(driver.done());
-    QVERIFY(changed);
+    QVERIFY(changed.done());
     QCOMPARE(messages.size(), 1);
     QVERIFY2(messages.first().contains("inzwischen von einem anderen"),
              qPrintable(messages.first()));
