@@ -835,9 +835,12 @@ void VxBenutzerWVL::followCurrentRow(CDbTable *detail)
 
 bool VxBenutzerWVL::changedSinceEdit(const QStringList &columns) const
 {
+    // Another user's change the save took from the stored row counts as one: what was built
+    // from the follow-up before (its listed dates and rows) shows the values of before.
     for (const QString &column : columns) {
         const CField *field = FindField(column);
-        if (field && valueChanged(GetOldFieldValue(column), field->Value()))
+        if (field &&
+            (valueChanged(GetOldFieldValue(column), field->Value()) || StoredRowChanged(column)))
             return true;
     }
     return false;

@@ -107,8 +107,9 @@ public:
     // empty list forgets what was read.
     void ReadDoneDateBoundsAhead(const QList<qint64> &ids);
 
-    // Against the values at the start of the edit: start, end or interval changed; the list
-    // data (person, user, priority and subject as well) changed.
+    // Against the values at the start of the edit, or found changed by another user at the
+    // save (CDbTable::StoredRowChanged): start, end or interval changed; the list data (person,
+    // user, priority and subject as well) changed.
     bool IsScheduleChanged() const;
     bool IsListDataChanged() const;
 

@@ -284,7 +284,7 @@ void CSqlConnection::Open()
     m_identity = m_setup->SessionIdentity(db);
     m_inTransaction = false;
     m_lost = false;
-    m_maxStatementBytes = -1;
+    m_maxStatementBytes = m_identity.maxStatementBytes > 0 ? m_identity.maxStatementBytes : -1;
     ++m_sessionNumber;
     qCDebug(lcConnection) << "opened" << m_connectionName << "with" << qtDriver;
 }

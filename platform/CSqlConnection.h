@@ -60,6 +60,8 @@ struct SqlSessionIdentity
     // ends the session, the transaction rolled back and its locks given up (seconds; 0: no
     // such bound). Not part of who the session is.
     int idleTransactionBound = 0;
+    // Read with it: the largest statement the session takes (bytes; below 0: not read).
+    qint64 maxStatementBytes = -1;
 
     bool IsKnown() const { return id > 0 && serverStart > 0 && !server.isEmpty(); }
     // Whether `later`, opened after this session, talks to the same run of the same server: the

@@ -323,9 +323,11 @@ QStringList CDriverInfoMySQL::SessionStatements(const CSqlConnection &connection
 
 // The server's description: what tells two servers apart even where they started in the same
 // second behind one address. Read from the catalogue, which leaves out a variable the server
-// does not have (a server without a cluster has no wsrep_node_name) instead of failing. The
-// idle bound the session statements set is read back where the server has it (MariaDB 10.3 and
-// later, in the same executable comment); MySQL answers without the column.
+// does not have (a server without a cluster has no wsrep_node_name) instead of failing. With it
+// the largest statement the session takes, so that the first long statement of a session (a
+// save comparing many columns) costs no question of its own. The idle bound the session
+// statements set is read back where the server has it (MariaDB 10.3 and later, in the same
+// executable comment); MySQL answers without the column.
 SqlSessionIdentity CDriverInfoMySQL::SessionIdentity(QSqlDatabase &db) const
 {
     QSqlQuery query(db);
@@ -335,17 +337,21 @@ SqlSessionIdentity CDriverInfoMySQL::SessionIdentity(QSqlDatabase &db) const
             "(SELECT GROUP_CONCAT(CONCAT(LOWER(v.VARIABLE_NAME), '=', v.VARIABLE_VALUE) "
             "ORDER BY v.VARIABLE_NAME SEPARATOR '\n') FROM information_schema.GLOBAL_VARIABLES v "
             "WHERE v.VARIABLE_NAME IN ('HOSTNAME', 'PORT', 'SOCKET', 'DATADIR', "
-            "'WSREP_NODE_NAME')) /*M!100300 , @@SESSION.idle_transaction_timeout */ "
+            "'WSREP_NODE_NAME')), @@SESSION.max_allowed_packet "
+            "/*M!100300 , @@SESSION.idle_transaction_timeout */ "
             "FROM information_schema.GLOBAL_STATUS s WHERE s.VARIABLE_NAME = 'UPTIME'")) ||
         !query.next())
         return {};
+    bool packetKnown = false;
+    const qint64 packet = query.value(3).toLongLong(&packetKnown);
     const QString server = query.value(2).toString();
     // Without its host the description tells nothing apart.
     if (!server.contains(QStringLiteral("hostname=")))
-        return {};
+        return {{}, {}, {}, 0, packetKnown && packet > 0 ? packet : -1};
     SqlSessionIdentity identity{query.value(0).toLongLong(), query.value(1).toLongLong(), server};
-    if (query.record().count() > 3)
-        identity.idleTransactionBound = std::max(query.value(3).toInt(), 0);
+    identity.maxStatementBytes = packetKnown && packet > 0 ? packet : -1;
+    if (query.record().count() > 4)
+        identity.idleTransactionBound = std::max(query.value(4).toInt(), 0);
     return identity;
 }
 

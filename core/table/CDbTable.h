@@ -112,6 +112,10 @@ struct CDbTableTransactionCacheBlob
     // save's conflict, never overwritten. A new row's values are not compared.
     bool Compared = false;
     Variant Start;
+    // An edit that writes no row statement: the conditions its row must meet besides, as any
+    // write of the row compares it (its required columns, the columns its unit's read took).
+    QStringList Held;
+    QVariantList HeldBinds;
 };
 
 // What a row write wrote (its columns and values, and the columns that identify its row with
@@ -278,6 +282,10 @@ public:
     void DeleteSelectedRows();
     bool IsRecordModified() const;
     Variant GetOldFieldValue(const QString &fieldName) const;
+    // Whether the stored row the record's last save took held another value of the column than
+    // the edit began with: another user's change, which the record shows since, though its
+    // value at edit start says nothing changed (a list built from the record renews its row).
+    bool StoredRowChanged(const QString &fieldName) const;
     // Edit or insert state only: fields of the same name are copied silently.
     void AssignFieldValues(const CClientDataSet &source);
     // Writes a value into the current record without field events (an internal update).
@@ -784,6 +792,42 @@ private:
     std::optional<QVariantList> readStoredColumns(const std::vector<int> &columns, bool written);
     void adoptStoredColumns(const std::vector<int> &columns, const QVariantList &stored);
     void takeStoredRowsOfUnit();
+    // A unit's read: one SELECT of the columns by the record's key before the row is written,
+    // with the columns of the tables the statement joins by LEFT OUTER JOIN that the record
+    // shows (`joined`, taken into the record but not compared at the commit); locking
+    // (CDriverInfo::SelectForUpdateSql), the columns alone, inside the commit's transaction.
+    std::unique_ptr<CStmt> storedRowSelect(const std::vector<int> &columns,
+                                           const std::vector<int> &joined, bool written) const;
+    std::optional<QVariantList> runStoredRowSelect(CStmt &select, qsizetype count);
+    std::optional<QVariantList> readTakenRowLocked();
+    // The record's columns shown from tables its statement joins by LEFT OUTER JOIN alone,
+    // unchanged since the edit began.
+    std::vector<int> joinedRowColumns() const;
+    // Whether a statement of the open unit writes the record's row (by its key).
+    bool rowWrittenInUnit() const;
+    // The stored row a unit's read took holds until the commit: the unit's first statement on
+    // the row compares the taken columns with what was read (takenRowConditions), and a row
+    // the unit writes no statement on is read again, locked, inside the commit's transaction
+    // (takenRowChanged). The values as the driver handed them, so that only a change counts,
+    // never another representation of the same value.
+    struct TakenRow
+    {
+        std::vector<int> columns;
+        QVariantList stored;
+        bool compared = false; // a statement of the unit compares them
+    };
+    // The conditions of the taken columns the recipe does not write (a column it writes
+    // compares what was read instead of its converted value at edit start); nothing after the
+    // unit's first statement on the row.
+    void takenRowConditions(WriteRecipe &recipe);
+    void takenRowConditions(QStringList &conditions, QVariantList &binds);
+    // Inside the commit's transaction, for a row the unit read and writes nothing on: whether
+    // another user has changed a taken column since the read, or deleted the row.
+    bool takenRowChanged();
+    // The required columns of an edit that writes no row statement, at their values at edit
+    // start, as conditions of its blob write (the columns any save of the row compares).
+    void requiredColumnConditions(const QStringList &keyNames, QStringList &conditions,
+                                  QVariantList &binds) const;
     void writeInsert();
     void writeDelete();
     // Runs the write; when it is a unit of its own, again after a conflict with another session.
@@ -910,8 +954,10 @@ private:
     // (a column whose stored value the rows do not hold aside).
     BlobColumn blobColumnOf(const CField &field, bool inserted) const;
     void writeCachedBlob(const CDbTableTransactionCacheBlob &blob);
+    // `held`: conditions the row must meet besides (with their values in `heldBinds`).
     void writeBlobColumns(const QString &keyNames, const BlobColumns &columns,
-                          const Variant &keyValues);
+                          const Variant &keyValues, const QStringList &held = {},
+                          const QVariantList &heldBinds = {});
     void collectBlobKeys(QStringList &names, QVariantList &values) const;
 
     // Transactions: the commit runs the work of a whole transaction tree in one server
@@ -1098,6 +1144,9 @@ private:
     QString m_userFilter;
     QString m_description;
     QStringList m_uncomparedColumns;
+    std::unique_ptr<TakenRow> m_takenRow; // of the unit being saved
+    // The columns whose stored value the last save's read found changed since the edit began.
+    QStringList m_storedRowChanged;
     bool m_archiving = false;
     int m_traceLevel = 0;
     qint64 m_openTime = 0;

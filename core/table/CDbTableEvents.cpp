@@ -134,6 +134,7 @@ void CDbTable::DoBeforeInsert()
     ReadFailedDetailsAgain();
     m_positionBeforeInsert = RecordCount() > 0 ? GetBookmark() : CBookmark();
     m_editStartValues.reset(); // an insert has no values at edit start
+    m_storedRowChanged.clear();
     m_storedInsert = false;
     BeforeInsertHook();
     callListeners(EvBeforeInsert);
@@ -167,6 +168,7 @@ void CDbTable::DoBeforeEdit()
     auto values = std::make_unique<CDbTableFieldValues>();
     TakeSnapshot(*values);
     m_editStartValues = std::move(values);
+    m_storedRowChanged.clear();
     m_storedInsert = false;
     BeforeEditHook();
     callListeners(EvBeforeEdit);
@@ -195,9 +197,19 @@ void CDbTable::DoBeforePost()
     // take it out of the transaction (DoOnPostError).
     if (!m_writing)
         m_statementCached = false;
-    // A unit saved by its owner: its records as stored before its hooks work from them.
-    if (!m_writing && IsEditing())
+    // A save of unknown outcome before is settled first: this one writes only what differs
+    // from what the database holds of it. A unit saved by its owner settles it before its
+    // records take the stored row, so that a repeat reads what is stored as a first save
+    // does, before its hooks work from them.
+    const auto settleEarlierSave = [this] {
+        settleBeforeWrite(State() == CDataSetState::Insert && !m_storedInsert
+                              ? DbRowChange::Inserted
+                              : DbRowChange::Updated);
+    };
+    if (!m_writing && IsEditing() && m_inTransaction && m_transactionOwner) {
+        settleEarlierSave();
         takeStoredRowsOfUnit();
+    }
     BeforePostHook();
     callListeners(EvBeforePost);
     if (!m_writing && IsEditing()) {
@@ -205,11 +217,7 @@ void CDbTable::DoBeforePost()
         // The server must not see a row the data set would refuse afterwards.
         CheckRequiredFields();
         CheckTextLengths();
-        // A save of unknown outcome before is settled first: this one writes only what
-        // differs from what the database holds of it.
-        settleBeforeWrite(State() == CDataSetState::Insert && !m_storedInsert
-                              ? DbRowChange::Inserted
-                              : DbRowChange::Updated);
+        settleEarlierSave();
         WriteRecord();
     }
 }

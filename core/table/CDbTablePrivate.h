@@ -568,6 +568,55 @@ inline QVariant blobBindValue(const CField &field, const Variant &value)
     return value.toString();
 }
 
+// "column = ?" with the value bound as the server takes it (a date or time compared by value
+// where the driver says that their texts may differ), or "column IS NULL" for an empty value:
+// a condition of a statement written as text (the key of a blob write, a locking read).
+// `type`: the column's, where it is known.
+inline void appendEqualsCondition(const CDriverInfo *driver, const QString &column,
+                                  std::optional<CFieldType> type, const Variant &value,
+                                  QStringList &conditions, QVariantList &binds)
+{
+    if (Var::isNullOrEmpty(value)) {
+        conditions << column + QStringLiteral(" IS NULL");
+        return;
+    }
+    const CSqlOperandWrap dateWrap = dateWrapOf(driver);
+    if (type && FieldTypes::isDateTime(*type))
+        conditions << dateWrap.Around(column) + QStringLiteral(" = ") +
+                          dateWrap.Around(QStringLiteral("?"));
+    else
+        conditions << column + QStringLiteral(" = ?");
+    binds << serverValue(driver, value);
+}
+
+// "column holds what a read found there": the value as the driver handed it, so that another
+// representation of the same value (more decimal places than declared, a date with a time
+// part on SQLite) still finds the row. A text empty or Null finds either; a memo is compared
+// as every memo is (CDriverInfo::StoredValueCondition).
+inline void appendStoredValueCondition(const CDriverInfo *driver, const CField &field,
+                                       const QVariant &read, QStringList &conditions,
+                                       QVariantList &binds)
+{
+    const QString &column = field.FieldName();
+    const bool memo =
+        field.DataType() == CFieldType::Memo || field.DataType() == CFieldType::FmtMemo;
+    const bool text = memo || FieldTypes::isText(field.DataType());
+    const bool empty = read.isNull() || (text && read.toString().isEmpty());
+    if (driver && (memo || (text && empty))) {
+        const CSqlText held =
+            driver->StoredValueCondition(column, empty ? QString() : read.toString(), false);
+        conditions << held.sql;
+        binds << held.binds;
+        return;
+    }
+    if (empty) {
+        conditions << column + QStringLiteral(" IS NULL");
+        return;
+    }
+    conditions << column + QStringLiteral(" = ?");
+    binds << serverValue(driver, Variant(read));
+}
+
 // The bound text with the values written in, for the trace: blob contents only by size.
 inline QString traceTextOfBound(const CStmtBoundSql &bound)
 {

@@ -434,6 +434,14 @@ bool CDbTable::settleBeforeWrite(int change)
     dropSentEntries(*record);
     forgetUnknownWrite();
     qCInfo(lcSql) << "unknown outcome of a save of" << m_tableName << "settled: stored";
+    // What the unit read for the stored save was compared by its commit: the save that
+    // follows reads anew what it works from.
+    if (m_inTransaction) {
+        std::vector<CDbTable *> tables;
+        collectTransactionTables(tables);
+        for (CDbTable *table : tables)
+            table->m_takenRow.reset();
+    }
     const bool deletion = sentOnlyDeletions(*record);
     const auto keyed = std::find_if(record->rows.begin(), record->rows.end(),
                                     [](const auto &row) { return !row.sent.key.empty(); });

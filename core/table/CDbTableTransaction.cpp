@@ -169,6 +169,7 @@ void CDbTable::StartTransaction()
     m_inTransaction = true;
     m_transactionOwner = true;
     m_commitRefused = false;
+    m_takenRow.reset();
     forgetUnknownWrite();
     m_unitStored = false;
     m_storedBefore = false;
@@ -544,10 +545,10 @@ void CDbTable::CommitTransaction()
         nothingLeft &&
         (m_unitStored || std::none_of(run.tables.begin(), run.tables.end(),
                                       [](CDbTable *t) { return t->logRowsCached(); }));
-    // Found stored with something typed since (changed by another user meanwhile, or kept at
-    // a discard and saved with "Ja"): the window shows the rows as the database holds them
-    // once that is written.
-    const bool readAfter = m_unitStored && !nothingLeft && m_transactionOwner;
+    // Found stored with something typed since (changed by another user meanwhile, kept at a
+    // discard and saved with "Ja", or settled by this save): the window shows the rows as the
+    // database holds them once that is written, not the records the lost save posted.
+    const bool readAfter = (m_unitStored || settledStored) && !nothingLeft && m_transactionOwner;
     try {
         if (nothingToSend) {
             for (CDbTable *table : run.tables)
@@ -568,6 +569,11 @@ void CDbTable::CommitTransaction()
                 const size_t deletes = table->trailingDeletesStart();
                 table->runCacheEntries(deletes, table->m_transactionCache.size());
             }
+            // A row the unit read and writes nothing on, changed by another user since the read:
+            // what the unit worked out from it would not hold.
+            for (CDbTable *table : run.tables)
+                if (table->takenRowChanged())
+                    throw RowConflict{RowChangedMessage};
             for (CDbTable *table : run.tables) {
                 const QString problem = table->flaggedGroupsProblem();
                 if (!problem.isEmpty())
@@ -689,6 +695,7 @@ void CDbTable::CommitTransaction()
     m_inTransaction = false;
     m_transactionOwner = false;
     m_commitRefused = false;
+    m_takenRow.reset();
     forgetUnknownWrite();
     m_unitStored = false;
     m_storedInsert = false;
@@ -822,6 +829,9 @@ void CDbTable::takeBackRefusedPost()
     // cache, so that nothing of it is lost to a later commit.
     if (!ReopenPostedRecord())
         return;
+    // The statement that compared what the post's read took goes with it.
+    if (m_takenRow)
+        m_takenRow->compared = false;
     if (m_postCacheMark < m_transactionCache.size()) {
         const auto from = m_transactionCache.begin() + qsizetype(m_postCacheMark);
         // The statements of the first commit whose outcome is unknown stay at hand for a
@@ -866,6 +876,7 @@ void CDbTable::reloadAfterRefusedCommit(const QList<QPointer<CDbTable>> &joined)
 // event of their own; their owner tells the forms and works out their calculated fields.
 void CDbTable::finishCommit()
 {
+    m_takenRow.reset();
     m_flaggedGroups.clear();
     m_dataSafe.Clear();
     m_inTransaction = false;
@@ -930,6 +941,7 @@ void CDbTable::RollbackTransaction()
     }
     m_transactionOwner = false;
     m_commitRefused = false;
+    m_takenRow.reset();
     forgetUnknownWrite();
     m_unitStored = false;
     m_storedBefore = false;

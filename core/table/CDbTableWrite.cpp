@@ -377,8 +377,11 @@ void CDbTable::writeUpdate()
     steps.readBack = !steps.storedColumns.empty();
     steps.ownTransaction =
         postRunsSeveralStatements(steps.rowStatement, blobs) || steps.flagged || steps.readBack;
-    if (steps.rowStatement)
+    if (steps.rowStatement) {
         collectWriteKeys(recipe, true);
+        if (m_inTransaction)
+            takenRowConditions(recipe);
+    }
     runPost(DbRowChange::Updated, steps.ownTransaction, steps.rowStatement, [this, &steps] {
         std::optional<CDbServerTransaction> post;
         if (steps.ownTransaction)
@@ -862,6 +865,17 @@ void CDbTable::writeCurrentBlobs(bool inserted, bool memosWithRow)
     for (int i = 0; i < FieldCount(); ++i)
         if (blobToWrite(*Field(i), inserted, memosWithRow))
             columns.push_back(blobColumnOf(*Field(i), inserted));
+    // An edit whose row has no statement of its own (its memos or blobs alone changed): the
+    // blob write finds the row as any write of it does, by its required columns at edit start,
+    // and in a unit by the columns its read took, so that another user's change of the holder
+    // is the save's conflict, not a reminder written for the old one.
+    QStringList held;
+    QVariantList heldBinds;
+    if (!inserted && !memosWithRow && !columns.empty()) {
+        requiredColumnConditions(keyNames, held, heldBinds);
+        if (m_inTransaction)
+            takenRowConditions(held, heldBinds);
+    }
     if (m_inTransaction) {
         // Attached to the statement of this row, or to an entry of its own.
         if (!m_statementCached || m_transactionCache.empty()) {
@@ -871,10 +885,26 @@ void CDbTable::writeCurrentBlobs(bool inserted, bool memosWithRow)
         CDbTableTransactionCache &entry = *m_transactionCache.back();
         for (const BlobColumn &column : columns)
             entry.Blobs.push_back({column.field->FieldName(), column.value, keyNames.join(u';'),
-                                   QVariant(keyValues), column.compared, column.start});
+                                   QVariant(keyValues), column.compared, column.start, held,
+                                   heldBinds});
         return;
     }
-    writeBlobColumns(keyNames.join(u';'), columns, QVariant(keyValues));
+    writeBlobColumns(keyNames.join(u';'), columns, QVariant(keyValues), held, heldBinds);
+}
+
+void CDbTable::requiredColumnConditions(const QStringList &keyNames, QStringList &conditions,
+                                        QVariantList &binds) const
+{
+    const CDriverInfo *driver = Driver();
+    for (int i = 0; i < FieldCount(); ++i) {
+        const CField &field = *Field(i);
+        if (!isWriteKey(field) || keyNames.contains(field.FieldName(), Qt::CaseInsensitive))
+            continue;
+        const CDbTableFieldValue *entry = editStartEntry(field);
+        appendEqualsCondition(driver, field.FieldName(), field.DataType(),
+                              !entry || entry->IsNull() ? Var::null() : entry->Value(), conditions,
+                              binds);
+    }
 }
 
 CDbTable::BlobColumn CDbTable::blobColumnOf(const CField &field, bool inserted) const
@@ -896,7 +926,7 @@ void CDbTable::writeCachedBlob(const CDbTableTransactionCacheBlob &blob)
     const CField *field = FindField(blob.FieldName);
     if (field && field->CanModify() && field->IsBlob())
         columns.push_back({field, blob.Value, blob.Compared, blob.Start});
-    writeBlobColumns(blob.KeyNames, columns, blob.KeyValues);
+    writeBlobColumns(blob.KeyNames, columns, blob.KeyValues, blob.Held, blob.HeldBinds);
 }
 
 // The columns a blob write finds its row by: the primary key, or, for a table whose driver
@@ -929,7 +959,8 @@ void CDbTable::collectBlobKeys(QStringList &names, QVariantList &values) const
 // One UPDATE of the given blob and memo columns of the row the key columns identify, where the
 // compared ones still hold the value their edit began with.
 void CDbTable::writeBlobColumns(const QString &keyNames, const BlobColumns &columns,
-                                const Variant &keyValues)
+                                const Variant &keyValues, const QStringList &held,
+                                const QVariantList &heldBinds)
 {
     if (keyNames.isEmpty() || Var::isNullOrEmpty(keyValues) || !Var::isArray(keyValues))
         return;
@@ -952,7 +983,6 @@ void CDbTable::writeBlobColumns(const QString &keyNames, const BlobColumns &colu
     QStringList conditions;
     QVariantList keyBinds;
     const CDriverInfo *driver = Driver();
-    const CSqlOperandWrap dateWrap = dateWrapOf(driver);
     for (qsizetype i = 0; i < names.size(); ++i) {
         const QString name = names[i].trimmed();
         const CField *keyField = FindField(name);
@@ -960,17 +990,12 @@ void CDbTable::writeBlobColumns(const QString &keyNames, const BlobColumns &colu
             throw VxError(QStringLiteral("Die Schlüsselspalte „%1“ gehört nicht zur Tabelle "
                                          "„%2“.")
                               .arg(name, m_tableName));
-        if (Var::isNullOrEmpty(values[i])) {
-            conditions << name + QStringLiteral(" IS NULL");
-        } else {
-            if (keyField && FieldTypes::isDateTime(keyField->DataType()))
-                conditions << dateWrap.Around(name) + QStringLiteral(" = ") +
-                                  dateWrap.Around(QStringLiteral("?"));
-            else
-                conditions << name + QStringLiteral(" = ?");
-            keyBinds << serverValue(driver, values[i]);
-        }
+        appendEqualsCondition(driver, name,
+                              keyField ? std::optional(keyField->DataType()) : std::nullopt,
+                              values[i], conditions, keyBinds);
     }
+    conditions << held;
+    keyBinds << heldBinds;
     // Another user's memo or document saved since the edit began: no row is found, and the
     // save meets the row's conflict below.
     if (driver)

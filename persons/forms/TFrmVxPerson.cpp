@@ -43,6 +43,8 @@
 #include <QVBoxLayout>
 #include <QXmlStreamReader>
 
+#include <tuple>
+
 using namespace PersonsSchema;
 
 namespace {
@@ -954,6 +956,40 @@ void TFrmVxPerson::RefreshJoinedFrom(CDbTable &table, const QString &flagColumn,
         SetJoinedValue(column, found ? table.FieldByName(column).Value() : Var::null());
 }
 
+void TFrmVxPerson::ReadStandardRowsAgainWhereChanged()
+{
+    if (!m_person || !m_person->Active() || m_person->IsEmpty() || m_person->IsEditing())
+        return;
+    const auto differs = [this](const CDbTable &table, const QString &flagColumn,
+                                const QStringList &columns) {
+        const int flag = table.FieldIndex(flagColumn);
+        if (!table.Active() || flag < 0)
+            return false;
+        int standard = -1;
+        for (int row = 0; row < table.RecordCount() && standard < 0; ++row) {
+            const Variant value = table.RecordValue(row, flag);
+            if (!Var::isNullOrEmpty(value) && Var::toInt64(value) == 1)
+                standard = row;
+        }
+        return std::any_of(columns.begin(), columns.end(), [&](const QString &column) {
+            const CField *shown = m_person->FindField(column);
+            const int field = table.FieldIndex(column);
+            if (!shown || field < 0)
+                return false;
+            const Variant row = standard >= 0 ? table.RecordValue(standard, field) : Var::null();
+            const Variant header = shown->Value();
+            if (Var::isNullOrEmpty(row) || Var::isNullOrEmpty(header))
+                return Var::isNullOrEmpty(row) != Var::isNullOrEmpty(header);
+            return !Var::equals(row, header);
+        });
+    };
+    for (const auto &[table, flagColumn, columns] :
+         {std::tuple{m_adr, PersAdrStd, StandardAddressColumns()},
+          std::tuple{m_komm, PersKommStd, StandardCommunicationColumns()}})
+        if (differs(*table, flagColumn, columns))
+            table->Reopen();
+}
+
 void TFrmVxPerson::RefreshJoinedFields()
 {
     if (!m_person || !m_person->Active() || (m_person->IsEmpty() && !m_person->IsEditing()))
@@ -1074,7 +1110,8 @@ void TFrmVxPerson::AfterPost(CClientDataSet &dataSet)
             throw;
         }
         // What the header shows is what was stored (a header value cleared to nothing was
-        // not written through).
+        // not written through), another adviser's change of the standard rows included.
+        ReadStandardRowsAgainWhereChanged();
         RefreshJoinedFields();
         NotifyForms(QStringLiteral("TFrmVxPerson"), QStringLiteral("5"));
     } else if (&dataSet == m_adr) {

@@ -248,6 +248,10 @@ private:
     static QHash<QString, QString> ReadExtraValues(const QString &xml);
     void WriteThrough(CDbTable &table, const QString &flagColumn, CField &field);
     void RefreshJoinedFrom(CDbTable &table, const QString &flagColumn, const QStringList &columns);
+    // After a save: the header holds the standard address and phone as the save's read found
+    // them stored; "Adressen" or "Kommunikation" is read again where its standard row shows
+    // otherwise (another adviser's change beside the save).
+    void ReadStandardRowsAgainWhereChanged();
     void SetJoinedValue(const QString &column, const Variant &value);
     void LastContactCommand(TFrmBase *sender);
     void NextTab(int step);

@@ -32,12 +32,18 @@ private slots:
     void doneOnADateTheFollowUpNoLongerHas();
     void followUpMovedWithItsText_data();
     void followUpMovedWithItsText();
+    void listRowAfterASaveBesideAChange_data();
+    void listRowAfterASaveBesideAChange();
     void typedPasswordShownAfterARefusedSave();
 
 private:
     // The fixture on the MariaDB server with the rows, the main window with the menu item's
     // form; nullptr when that failed.
     TFrmBase *open(const char *menuItem, const QStringList &rows);
+    // The other adviser's change of the follow-up being edited, then Ctrl+S: what the save told,
+    // waited for where a message is due.
+    static QStringList saveAfter(TFrmVxBenutzerWVL *form, QSqlDatabase other, const QString &change,
+                                 bool told);
 
     std::unique_ptr<PersonFormFixture> m_app;
     QPointer<TFrmVxMain> m_main;
@@ -57,6 +63,20 @@ TFrmBase *TestChangedMeanwhile::open(const char *menuItem, const QStringList &ro
     RegisterFrameworkForms(); // "Benutzerverwaltung" among them
     m_main = VxMainWindow::createActive();
     return m_main ? VxMainWindow::openFromMenu(m_main, menuItem) : nullptr;
+}
+
+QStringList TestChangedMeanwhile::saveAfter(TFrmVxBenutzerWVL *form, QSqlDatabase other,
+                                            const QString &change, bool told)
+{
+    if (!VxExecAll(other, {change}))
+        return {QStringLiteral("(not changed)")};
+    VxMessageBoxAnswer ok(QMessageBox::Ok);
+    form->edtBetreff->setFocus();
+    VxDetailRowKey(Qt::Key_S, Qt::ControlModifier);
+    if (told && !QTest::qWaitFor([&ok] { return ok.shown(); }))
+        return {QStringLiteral("(nothing told)")};
+    QCoreApplication::processEvents();
+    return ok.texts();
 }
 
 void TestChangedMeanwhile::doneOnADateTheFollowUpNoLongerHas_data()
@@ -176,17 +196,7 @@ void TestChangedMeanwhile::followUpMovedWithItsText()
     QCOMPARE(table.State(), CDataSetState::Edit);
 
     QSqlDatabase other = m_app->testDb().openSecondConnection(QStringLiteral("other"));
-    QVERIFY(VxExecAll(other, {change}));
-    QStringList told;
-    {
-        VxMessageBoxAnswer ok(QMessageBox::Ok);
-        form->edtBetreff->setFocus();
-        VxDetailRowKey(Qt::Key_S, Qt::ControlModifier);
-        if (refused)
-            QTRY_VERIFY(ok.shown());
-        QCoreApplication::processEvents();
-        told = ok.texts();
-    }
+    const QStringList told = saveAfter(form, other, change, refused);
     const QStringList stored =
         VxQueryRows(other, "SELECT VxBenutzerWVLDatumVon, VxBenutzerWVLBetreff, "
                            "VxBenutzerWVLText FROM VxBenutzerWVL");
@@ -207,6 +217,91 @@ void TestChangedMeanwhile::followUpMovedWithItsText()
         QCOMPARE(form->edtBetreff->text(), subject);
         QCOMPARE(table.FieldByName(QStringLiteral("VxBenutzerWVLBetreff")).AsString(), subject);
     }
+}
+
+void TestChangedMeanwhile::listRowAfterASaveBesideAChange_data()
+{
+    QTest::addColumn<QString>("change");     // what the other adviser did to follow-up 1
+    QTest::addColumn<QStringList>("listed"); // its rows in "Offene Termine"; none: refused
+    if (!VxTestDatabases::mariaDbAvailable())
+        QSKIP("needs MariaDB");
+    const QString update = QStringLiteral("UPDATE VxBenutzerWVL SET %1 WHERE VxBenutzerWVLId = 1");
+    const QStringList days{"2024-01-15", "2024-02-15", "2024-03-15"};
+    const auto rows = [](const QStringList &dates, const QString &rest) {
+        QStringList listed;
+        for (const QString &date : dates)
+            listed << date + u'|' + rest;
+        return listed;
+    };
+    QTest::newRow("subject") << update.arg("VxBenutzerWVLBetreff = 'Rückruf'")
+                             << rows(days, "Rückruf|");
+    QTest::newRow("person") << update.arg("VxBenutzerWVLPersId = 5") << rows(days, "Anruf|5");
+    QTest::newRow("end") << update.arg("VxBenutzerWVLDatumBis = '2024-02-29'")
+                         << rows(days.mid(0, 2), "Anruf|");
+    // A required column: compared by every save of the row, the text's alone too.
+    QTest::newRow("start") << update.arg("VxBenutzerWVLDatumVon = '2024-01-20'") << QStringList();
+}
+
+// A monthly follow-up from 15 January to 31 March whose text alone is completed and saved while
+// another adviser changed its subject, person or end: the form shows the follow-up as stored, and
+// so do its rows in "Offene Termine" below it. Its start changed is the save's conflict.
+void TestChangedMeanwhile::listRowAfterASaveBesideAChange()
+{
+    QFETCH(QString, change);
+    QFETCH(QStringList, listed);
+    auto *form = qobject_cast<TFrmVxBenutzerWVL *>(open(
+        "mnuWiedervorlagen",
+        {"INSERT INTO VxPerson (VxPersonId, VxPersonName, VxPersonVorname) VALUES (5, 'Muster', "
+         "'Mia')",
+         "INSERT INTO VxBenutzerWVL (VxBenutzerWVLId, VxBenutzerWVLUserId, VxBenutzerWVLDatumVon, "
+         "VxBenutzerWVLDatumBis, VxBenutzerWVLIntervallId, VxBenutzerWVLBetreff, "
+         "VxBenutzerWVLText) VALUES (1, 7, '2024-01-15', '2024-03-31', 2, 'Anruf', 'Anruf bei "
+         "der Bank')"}));
+    QVERIFY(form);
+    form->edtBetreff->setFocus();
+    VxDetailRowKey(Qt::Key_F, Qt::ControlModifier);
+    VxDetailRowKey(Qt::Key_F5);
+    VxBenutzerWVL &table = *form->FollowUpTable();
+    QCOMPARE(table.RecordCount(), 1);
+    CDbTable *openList = form->OpenList();
+    QCOMPARE(openList->RecordCount(), 3);
+    form->memText->setFocus();
+    VxDetailRowKey(Qt::Key_F2); // "Ändern"
+    VxDetailRowKey(Qt::Key_End, Qt::ControlModifier);
+    QTest::keyClicks(form->memText, QStringLiteral(", verschoben"));
+    QCOMPARE(table.State(), CDataSetState::Edit);
+
+    QSqlDatabase other = m_app->testDb().openSecondConnection(QStringLiteral("other"));
+    const QStringList told = saveAfter(form, other, change, listed.isEmpty());
+    const QString text =
+        VxQueryValue(other, "SELECT VxBenutzerWVLText FROM VxBenutzerWVL").toString();
+    if (listed.isEmpty()) {
+        QVERIFY2(told.size() == 1 && told.first().contains(QStringLiteral(
+                                         "inzwischen von einem anderen Benutzer geändert")),
+                 qPrintable(told.join(QStringLiteral("\n---\n"))));
+        QCOMPARE(text, QStringLiteral("Anruf bei der Bank"));
+        QCOMPARE(table.State(), CDataSetState::Edit);
+        QCOMPARE(form->memText->toPlainText(), QStringLiteral("Anruf bei der Bank, verschoben"));
+        return;
+    }
+    QVERIFY2(told.isEmpty(), qPrintable(told.join(QStringLiteral("\n---\n"))));
+    QCOMPARE(text, QStringLiteral("Anruf bei der Bank, verschoben"));
+    QCOMPARE(table.State(), CDataSetState::Browse);
+    QCOMPARE(form->edtBetreff->text(), listed.first().section(u'|', 1, 1));
+    QStringList rows;
+    for (int row = 0; row < openList->RecordCount(); ++row) {
+        const auto value = [openList, row](const char *column) {
+            const Variant v = openList->RecordValue(row, openList->FieldIndex(column));
+            return Var::isNullOrEmpty(v) ? QString() : v.toString();
+        };
+        QCOMPARE(value("WVLId"), QStringLiteral("1"));
+        rows << QStringLiteral("%1|%2|%3")
+                    .arg(openList->RecordValue(row, openList->FieldIndex("Datum"))
+                             .toDate()
+                             .toString(Qt::ISODate),
+                         value("Betreff"), value("PersonId"));
+    }
+    QCOMPARE(rows, listed);
 }
 
 // A user's new password in "Benutzerverwaltung" whose save is refused because another adviser
